@@ -1,0 +1,30 @@
+#!/usr/bin/env bash
+# Installs what building and testing Velmora needs on Debian 12 (as root, or with sudo), and the
+# Chinese locale Wine renders the interface in. Quick when everything is already there.
+set -euo pipefail
+
+packages=(cmake ninja-build g++ libgtest-dev ccache python3
+          g++-mingw-w64-x86-64 g++-mingw-w64-i686
+          wine64 xvfb xdotool imagemagick locales fonts-wqy-microhei)
+
+sudo=()
+[ "$(id -u)" -eq 0 ] || sudo=(sudo)
+
+missing=()
+for p in "${packages[@]}"; do
+  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "ok installed" || missing+=("$p")
+done
+# npm fetches the pinned SQLite sources; a machine with its own Node.js has it already.
+command -v npm >/dev/null || missing+=(nodejs npm)
+if [ ${#missing[@]} -gt 0 ]; then
+  echo "Installing: ${missing[*]}"
+  "${sudo[@]}" apt-get update -q
+  DEBIAN_FRONTEND=noninteractive "${sudo[@]}" apt-get install -y -q --no-install-recommends "${missing[@]}"
+fi
+
+# Wine shows the Chinese interface only in a prefix made under zh_CN.UTF-8.
+if ! locale -a 2>/dev/null | grep -qi '^zh_CN\.utf-\?8$'; then
+  echo "Generating the zh_CN.UTF-8 locale"
+  "${sudo[@]}" sed -i 's/^# *\(zh_CN\.UTF-8 UTF-8\)/\1/' /etc/locale.gen
+  "${sudo[@]}" locale-gen >/dev/null
+fi

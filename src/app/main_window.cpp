@@ -1,0 +1,123 @@
+#include "app/main_window.h"
+
+#include "app/store_messages.h"
+#include "version.h"
+
+namespace app {
+
+namespace {
+
+ui::FormDesign mainDesign() {
+  return {
+      .caption = velmora::kAppTitle,
+      .width = 4290,
+      .height = 2520,
+      .clientSize = true,
+      .border = ui::Border::FixedSingle,
+      .backColor = ui::rgb(255, 192, 192),
+      .icon = ui::Image{IDI_VELMORA, ui::Image::Kind::Icon},
+  };
+}
+
+}  // namespace
+
+Form2::Form2(platform::System& system, store::SettingsStore& store)
+    : ui::Form(mainDesign()), system_(system), store_(store) {
+  Image3.MouseMove = [this](float, float) { Image3_MouseMove(); };
+  Image5.MouseMove = [this](float, float) { Image5_MouseMove(); };
+  Image7.MouseMove = [this](float, float) { Image7_MouseMove(); };
+  Image4.Click = [this] { Image4_Click(); };
+  Image6.Click = [this] { Image6_Click(); };
+  Image8.Click = [this] { Image8_Click(); };
+  Lock.Click = [this] { Lock_Click(); };
+  Modify.Click = [this] { Modify_Click(); };
+  Exit.Click = [this] { Exit_Click(); };
+  Parameter.Click = [this] { Parameter_Click(); };
+  NewVer.Click = [this] { NewVer_Click(); };
+  About.Click = [this] { About_Click(); };
+}
+
+void Form2::onLoad() {
+  system_.setWindowPos(handle(), platform::kHwndTopmost, 0, 0, 0, 0, platform::kSwpNoSize);
+  if (!openStore()) {
+    close();
+    return;
+  }
+  setCaption(velmora::kVersionCaption);
+}
+
+bool Form2::openStore() {
+  const std::string folder = system_.executableFolder();
+  const std::string file = store::SettingsFileName(folder);
+  if (!system_.fileExists(file)) {
+    ui::messageBox(this, "程序运行所需文件丢失，请重新安装！", "警告！");
+    return false;
+  }
+  bool lockNow = false;
+  try {
+    store_.Connect(folder);
+    store::RowScope row(store_);
+    if (store::AsBool(store_.ReadField("全屏"))) setWindowState(ui::WindowState::Maximized);
+    lockNow = store::AsBool(store_.ReadField("直接锁定"));
+  } catch (const store::StoreError& e) {
+    ui::messageBox(this, storeProblemMessage(e, file), "警告！");
+    return false;
+  }
+  if (lockNow) {
+    show();
+    showLockWindow();
+  }
+  return true;
+}
+
+bool Form2::onQueryUnload(ui::CloseReason reason) {
+  // Closing the owner would take the lock window with it: not while the machine is locked.
+  return reason == ui::CloseReason::SessionEnd || !lockWindow_.isLoaded();
+}
+
+// The background takes every tile back down; the lines belong to the background.
+void Form2::onMouseMove(float, float) {
+  Image3.setVisible(true);
+  Image5.setVisible(true);
+  Image7.setVisible(true);
+  Image4.setVisible(false);
+  Image6.setVisible(false);
+  Image8.setVisible(false);
+}
+
+void Form2::Image3_MouseMove() {
+  Image3.setVisible(false);
+  Image4.setVisible(true);
+}
+
+void Form2::Image5_MouseMove() {
+  Image5.setVisible(false);
+  Image6.setVisible(true);
+}
+
+void Form2::Image7_MouseMove() {
+  Image7.setVisible(false);
+  Image8.setVisible(true);
+}
+
+void Form2::Image4_Click() {
+  showLockWindow();
+  Image4.setVisible(false);
+  Image3.setVisible(true);
+}
+
+void Form2::Image6_Click() { showRunParameters(); }
+void Form2::Image8_Click() { showChangePassword(); }
+void Form2::Lock_Click() { showLockWindow(); }
+void Form2::Modify_Click() { showChangePassword(); }
+void Form2::Exit_Click() { close(); }
+void Form2::Parameter_Click() { showRunParameters(); }
+void Form2::NewVer_Click() { system_.openDocument(velmora::kProductPage); }
+void Form2::About_Click() { showAbout(); }
+
+void Form2::showLockWindow() { lockWindow_.showModal(*this); }
+void Form2::showChangePassword() {}
+void Form2::showRunParameters() {}
+void Form2::showAbout() {}
+
+}  // namespace app

@@ -1,0 +1,87 @@
+// The system operations the windows call, with the arguments they pass. The Win32
+// implementation makes exactly these calls; the test fake records them.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "ui/types.h"
+
+namespace platform {
+
+using WindowHandle = ui::NativeHandle;
+
+struct Rect {
+  long left = 0, top = 0, right = 0, bottom = 0;
+  friend bool operator==(const Rect&, const Rect&) = default;
+};
+
+// SetWindowPos arguments used by the windows.
+constexpr std::intptr_t kHwndTopmost = -1;
+constexpr unsigned kSwpNoSize = 1;
+
+// SystemParametersInfo actions used by the lock window.
+constexpr unsigned kSpiSetScreenSaveActive = 17;
+constexpr unsigned kSpiSetScreenSaverRunning = 97;
+
+// mouse_event flags.
+constexpr unsigned kMouseLeftDown = 2;
+constexpr unsigned kMouseLeftUp = 4;
+
+// Window messages sent to the program's own windows.
+constexpr unsigned kWmSysCommand = 0x0112;
+constexpr std::uintptr_t kScMonitorPower = 0xF170;
+
+// Registry roots and value types, with their Windows numbers.
+enum class RegRoot : std::uint32_t { ClassesRoot = 0x80000000, CurrentUser = 0x80000001, LocalMachine = 0x80000002 };
+constexpr std::uint32_t kRegSz = 1;
+constexpr std::uint32_t kRegDword = 4;
+using RegKey = std::uintptr_t;
+
+// Local date and time, to the second, as seconds from a fixed origin; only differences matter.
+using LocalTime = std::int64_t;
+
+class System {
+ public:
+  virtual ~System() = default;
+
+  // user32
+  virtual bool setWindowPos(WindowHandle window, std::intptr_t insertAfter, int x, int y, int cx, int cy,
+                            unsigned flags) = 0;
+  // nullptr frees the pointer.
+  virtual bool clipCursor(const Rect* rect) = 0;
+  virtual bool setCursorPos(int x, int y) = 0;
+  virtual void mouseEvent(unsigned flags, int dx, int dy, unsigned data, std::uintptr_t extra) = 0;
+  virtual int systemParametersInfo(unsigned action, unsigned uiParam, std::uintptr_t pvParam, unsigned winIni) = 0;
+  virtual int showCursor(bool show) = 0;
+  virtual std::intptr_t sendMessage(WindowHandle window, unsigned message, std::uintptr_t wParam,
+                                    std::intptr_t lParam) = 0;
+
+  // advapi32 registry; names and data in UTF-8, converted to the ANSI code page at the call.
+  // Results are the Windows error codes (0 is success).
+  virtual long regCreateKey(RegRoot root, const std::string& subKey, RegKey* key) = 0;
+  virtual long regSetValueEx(RegKey key, const std::string& valueName, std::uint32_t type,
+                             const std::vector<std::uint8_t>& data) = 0;
+  virtual long regOpenKeyEx(RegRoot root, const std::string& subKey, std::uint32_t access, RegKey* key) = 0;
+  // `size` is the buffer size in bytes on entry and the data size on return.
+  virtual long regQueryValueEx(RegKey key, const std::string& valueName, std::uint32_t* type,
+                               std::vector<std::uint8_t>& data, std::uint32_t* size) = 0;
+  virtual long regCloseKey(RegKey key) = 0;
+
+  // shell
+  virtual bool fileExists(const std::string& path) = 0;
+  // The name of a normal file (not hidden, system or a directory) at `path`, or empty.
+  virtual std::string findNormalFile(const std::string& path) = 0;
+  virtual bool openDocument(const std::string& target) = 0;  // a web address or a mailto: link
+  virtual bool startProgram(const std::string& path) = 0;
+  // The folder of the running executable, ending in a separator only at a drive's root.
+  virtual std::string executableFolder() = 0;
+
+  // clock and random numbers
+  virtual LocalTime now() = 0;
+  virtual double random() = 0;  // in [0, 1)
+  virtual void randomize() = 0;  // reseed from the clock
+};
+
+}  // namespace platform

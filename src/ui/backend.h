@@ -1,0 +1,66 @@
+// The seam between the portable window toolkit and a backend (Win32 or the headless test one).
+// A backend realises forms and controls and reports input back through Form's raise* calls.
+#pragma once
+
+#include <memory>
+#include <string>
+
+#include "ui/types.h"
+
+namespace ui {
+
+class Form;
+class Control;
+class Timer;
+
+class ControlPeer {
+ public:
+  virtual ~ControlPeer() = default;
+  virtual void setText(const std::string& text) = 0;
+  virtual void setVisible(bool visible) = 0;
+  virtual void setEnabled(bool enabled) = 0;
+  virtual void setChecked(bool checked) = 0;
+  virtual void setFocus() = 0;
+};
+
+class TimerPeer {
+ public:
+  virtual ~TimerPeer() = default;
+  virtual void start(int intervalMs) = 0;
+  virtual void stop() = 0;
+};
+
+class FormPeer {
+ public:
+  virtual ~FormPeer() = default;
+  virtual std::unique_ptr<ControlPeer> createControl(Control& control) = 0;
+  virtual std::unique_ptr<TimerPeer> createTimer(Timer& timer) = 0;
+  virtual void setCaption(const std::string& caption) = 0;
+  virtual void setWindowState(WindowState state) = 0;
+  // Makes the window visible (placing it by its start-up rule the first time) and active.
+  virtual void show() = 0;
+  virtual void repaint() = 0;
+  virtual void focusSelf() = 0;
+  virtual Geometry geometry() const = 0;
+  virtual NativeHandle handle() const = 0;
+};
+
+class Backend {
+ public:
+  virtual ~Backend() = default;
+  // Creates the window hidden; controls and timers are added by the form afterwards.
+  virtual std::unique_ptr<FormPeer> createForm(Form& form, Form* owner) = 0;
+  // Runs a nested event loop until `form` has closed; the other windows take no input meanwhile.
+  virtual void runModal(Form& form) = 0;
+  // Runs the program's event loop until `main` has closed.
+  virtual void run(Form& main) = 0;
+  // A message box with an OK button only and no icon.
+  virtual void messageBox(Form* owner, const std::string& text, const std::string& title) = 0;
+  virtual Metrics metrics() const = 0;
+};
+
+// The backend the program runs on; set once at start-up (or by a test fixture).
+Backend& backend();
+void setBackend(Backend* b);
+
+}  // namespace ui

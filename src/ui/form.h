@@ -1,0 +1,126 @@
+// ui::Form: the base of every window. A window derives from it, declares its controls as
+// members and overrides the events it handles. Closing a window destroys its on-screen part;
+// the object and its fields live on, and the next show creates the controls afresh.
+#pragma once
+
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "ui/backend.h"
+#include "ui/types.h"
+
+namespace ui {
+
+class Control;
+class Timer;
+class Menu;
+class Line;
+
+struct FormDesign {
+  std::string caption;
+  int width = 0;  // twips
+  int height = 0;
+  bool clientSize = false;  // the size is the client area's, not the outer one
+  Border border = Border::FixedSingle;
+  bool controlBox = true;  // system menu with the close box
+  bool minButton = false;
+  bool maxButton = false;
+  bool showInTaskbar = true;
+  bool keyPreview = false;
+  StartPosition startPosition = StartPosition::Manual;
+  std::optional<Color> backColor;  // nullopt: the system's button face
+  std::optional<Image> icon;
+  Font font{};
+};
+
+class Form {
+ public:
+  explicit Form(FormDesign design);
+  virtual ~Form();
+  Form(const Form&) = delete;
+  Form& operator=(const Form&) = delete;
+
+  // Shows the window without blocking (loading it first if needed).
+  void show();
+  // Loads and shows the window owned by `owner`; returns once it has closed.
+  void showModal(Form& owner);
+  // Closes the window from code; its unload step runs.
+  void close();
+  bool isLoaded() const { return peer_ != nullptr; }
+  bool isVisible() const { return visible_; }
+
+  const std::string& caption() const { return caption_; }
+  void setCaption(const std::string& caption);
+  WindowState windowState() const { return state_; }
+  void setWindowState(WindowState state);
+  void refresh();
+  void setFocus();
+  NativeHandle handle() const;
+  Geometry geometry() const;
+  Form* owner() const { return owner_; }
+  const FormDesign& design() const { return design_; }
+  Control* focused() const { return focused_; }
+  bool isModal() const { return modal_; }
+
+  const std::vector<Control*>& controls() const { return controls_; }
+  const std::vector<Line*>& lines() const { return lines_; }
+  const std::vector<Menu*>& menus() const { return menus_; }
+
+  // --- Called by backends to deliver events. Each returns true when the event was consumed
+  // (a key that the keyboard interface used, a character a handler cancelled).
+  bool raiseKeyDown(Control* target, int keyCode, Shift shift);
+  bool raiseKeyPress(Control* target, char32_t& ch);
+  bool raiseSysChar(char32_t ch);
+  void raiseMouseMove(Control* target, float x, float y);
+  void raiseClick(Control& control);
+  void raiseChange(Control& control, const std::string& nativeText);
+  void raiseChecked(Control& control, bool checked);
+  void raiseActivate();
+  void raiseFocus(Control* target, bool gained);
+  void raiseCloseRequest(CloseReason reason);
+  void raiseTimer(Timer& timer);
+  void raiseMenu(int commandId);
+  void raiseDestroyed();
+
+ protected:
+  virtual void onLoad() {}
+  virtual void onUnload() {}
+  virtual void onActivate() {}
+  virtual void onGotFocus() {}
+  virtual void onLostFocus() {}
+  virtual void onKeyDown(int /*keyCode*/, Shift /*shift*/) {}
+  virtual void onKeyPress(char32_t& /*ch*/) {}
+  virtual void onMouseMove(float /*x*/, float /*y*/) {}
+  // Return false to refuse a close request.
+  virtual bool onQueryUnload(CloseReason /*reason*/) { return true; }
+
+ private:
+  friend class Control;
+  friend class Timer;
+  friend class Line;
+  friend class Menu;
+  void load(Form* owner);
+  void destroyPeer();
+  void moveFocus(bool forward);
+
+  FormDesign design_;
+  std::string caption_;
+  WindowState state_ = WindowState::Normal;
+  bool visible_ = false;
+  bool modal_ = false;
+  bool closing_ = false;
+  Form* owner_ = nullptr;
+  Control* focused_ = nullptr;
+  std::vector<Control*> controls_;
+  std::vector<Timer*> timers_;
+  std::vector<Line*> lines_;
+  std::vector<Menu*> menus_;
+  std::unique_ptr<FormPeer> peer_;
+};
+
+// Shows a message box owned by `owner` (OK button only, no icon) and waits until it is dismissed.
+void messageBox(Form* owner, const std::string& text, const std::string& title);
+
+}  // namespace ui

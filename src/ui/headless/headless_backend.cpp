@@ -1,0 +1,297 @@
+#include "ui/headless/headless_backend.h"
+
+#include <algorithm>
+#include <cctype>
+#include <stdexcept>
+
+namespace ui::headless {
+
+namespace {
+
+// The frame the headless windows pretend to have, in pixels.
+constexpr int kFrame = 3;
+constexpr int kCaption = 22;
+
+class HeadlessControl : public ControlPeer {
+ public:
+  explicit HeadlessControl(Control& c) : control_(c) {}
+  void setText(const std::string&) override {}
+  void setVisible(bool) override {}
+  void setEnabled(bool) override {}
+  void setChecked(bool) override {}
+  void setFocus() override {
+    Form& form = control_.form();
+    if (Control* before = form.focused(); before && before != &control_) form.raiseFocus(before, false);
+    if (form.focused() != &control_) form.raiseFocus(&control_, true);
+  }
+
+ private:
+  Control& control_;
+};
+
+void appendUtf8(std::string& out, char32_t cp) {
+  if (cp < 0x80) {
+    out += static_cast<char>(cp);
+  } else if (cp < 0x800) {
+    out += static_cast<char>(0xC0 | (cp >> 6));
+    out += static_cast<char>(0x80 | (cp & 0x3F));
+  } else if (cp < 0x10000) {
+    out += static_cast<char>(0xE0 | (cp >> 12));
+    out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+    out += static_cast<char>(0x80 | (cp & 0x3F));
+  } else {
+    out += static_cast<char>(0xF0 | (cp >> 18));
+    out += static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
+    out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+    out += static_cast<char>(0x80 | (cp & 0x3F));
+  }
+}
+
+std::vector<char32_t> decodeUtf8(std::string_view s) {
+  std::vector<char32_t> out;
+  for (std::size_t i = 0; i < s.size();) {
+    auto b = static_cast<unsigned char>(s[i]);
+    int len = b < 0x80 ? 1 : b < 0xE0 ? 2 : b < 0xF0 ? 3 : 4;
+    char32_t cp = len == 1 ? b : len == 2 ? (b & 0x1F) : len == 3 ? (b & 0x0F) : (b & 0x07);
+    for (int k = 1; k < len && i + k < s.size(); ++k) cp = (cp << 6) | (static_cast<unsigned char>(s[i + k]) & 0x3F);
+    out.push_back(cp);
+    i += len;
+  }
+  return out;
+}
+
+}  // namespace
+
+class HeadlessTimer : public TimerPeer {
+ public:
+  HeadlessTimer(HeadlessBackend& b, Form& f, Timer& t) : backend_(b), form_(f), timer_(t) {
+    backend_.timers_.push_back(this);
+  }
+  ~HeadlessTimer() override {
+    auto& list = backend_.timers_;
+    list.erase(std::remove(list.begin(), list.end(), this), list.end());
+  }
+  void start(int intervalMs) override {
+    interval_ = intervalMs;
+    due_ = backend_.nowMs_ + intervalMs;
+    seq_ = backend_.timerSeq_++;
+    running_ = true;
+  }
+  void stop() override { running_ = false; }
+
+  HeadlessBackend& backend_;
+  Form& form_;
+  Timer& timer_;
+  int interval_ = 0;
+  std::int64_t due_ = 0;
+  std::uint64_t seq_ = 0;
+  bool running_ = false;
+};
+
+class HeadlessForm : public FormPeer {
+ public:
+  HeadlessForm(HeadlessBackend& b, Form& f, Form* owner) : backend_(b), form_(f), owner_(owner) {
+    const FormDesign& d = f.design();
+    const Metrics m = b.metrics_;
+    const bool framed = d.border != Border::None;
+    frameX_ = framed ? 2 * kFrame * m.twipsPerPixelX : 0;
+    frameY_ = framed ? (2 * kFrame + kCaption) * m.twipsPerPixelY : 0;
+    if (d.clientSize) {
+      clientW_ = d.width;
+      clientH_ = d.height;
+    } else {
+      clientW_ = d.width - frameX_;
+      clientH_ = d.height - frameY_;
+    }
+    backend_.forms_.push_back(this);
+  }
+  ~HeadlessForm() override {
+    auto& list = backend_.forms_;
+    list.erase(std::remove(list.begin(), list.end(), this), list.end());
+  }
+
+  std::unique_ptr<ControlPeer> createControl(Control& control) override {
+    return std::make_unique<HeadlessControl>(control);
+  }
+  std::unique_ptr<TimerPeer> createTimer(Timer& timer) override {
+    return std::make_unique<HeadlessTimer>(backend_, form_, timer);
+  }
+  void setCaption(const std::string&) override {}
+  void setWindowState(WindowState) override {}
+  void show() override {
+    if (!placed_) {
+      placed_ = true;
+      if (form_.design().startPosition == StartPosition::CenterOwner && owner_ && owner_->isLoaded()) {
+        Geometry o = owner_->geometry();
+        left_ = o.left + (o.width - outerW()) / 2;
+        top_ = o.top + (o.height - outerH()) / 2;
+      }
+    }
+    shown_ = true;
+    // The newest window shown becomes the active one.
+    auto& list = backend_.forms_;
+    list.erase(std::remove(list.begin(), list.end(), this), list.end());
+    list.push_back(this);
+    form_.raiseActivate();
+  }
+  void repaint() override { ++repaints_; }
+  void focusSelf() override {
+    if (Control* before = form_.focused()) form_.raiseFocus(before, false);
+    form_.raiseFocus(nullptr, true);
+  }
+  Geometry geometry() const override {
+    return {left_, top_, outerW(), outerH(), clientW_, clientH_};
+  }
+  NativeHandle handle() const override { return reinterpret_cast<NativeHandle>(this); }
+
+  double outerW() const { return clientW_ + frameX_; }
+  double outerH() const { return clientH_ + frameY_; }
+
+  HeadlessBackend& backend_;
+  Form& form_;
+  Form* owner_;
+  double frameX_ = 0, frameY_ = 0, clientW_ = 0, clientH_ = 0;
+  double left_ = 0, top_ = 0;
+  bool placed_ = false;
+  bool shown_ = false;
+  int repaints_ = 0;
+};
+
+HeadlessBackend::HeadlessBackend() = default;
+HeadlessBackend::~HeadlessBackend() = default;
+
+std::unique_ptr<FormPeer> HeadlessBackend::createForm(Form& form, Form* owner) {
+  return std::make_unique<HeadlessForm>(*this, form, owner);
+}
+
+void HeadlessBackend::runModal(Form& form) {
+  modal_.push_back(&form);
+  while (form.isLoaded()) {
+    if (script_.empty()) {
+      modal_.pop_back();
+      throw std::runtime_error("the test script ran out while \"" + form.caption() + "\" was still open");
+    }
+    auto step = std::move(script_.front());
+    script_.pop_front();
+    step();
+  }
+  modal_.pop_back();
+}
+
+void HeadlessBackend::run(Form& main) {
+  while (main.isLoaded() && !script_.empty()) {
+    auto step = std::move(script_.front());
+    script_.pop_front();
+    step();
+  }
+}
+
+void HeadlessBackend::messageBox(Form* owner, const std::string& text, const std::string& title) {
+  messages.push_back({text, title, owner});
+  if (onMessageBox) onMessageBox(messages.back());
+}
+
+void HeadlessBackend::then(std::function<void()> step) { script_.push_back(std::move(step)); }
+
+void HeadlessBackend::advance(std::int64_t ms) {
+  const std::int64_t target = nowMs_ + ms;
+  for (;;) {
+    HeadlessTimer* next = nullptr;
+    for (HeadlessTimer* t : timers_) {
+      if (!t->running_ || t->due_ > target) continue;
+      if (!next || t->due_ < next->due_ || (t->due_ == next->due_ && t->seq_ < next->seq_)) next = t;
+    }
+    if (!next) break;
+    nowMs_ = std::max(nowMs_, next->due_);
+    next->due_ += next->interval_;
+    next->form_.raiseTimer(next->timer_);
+  }
+  nowMs_ = std::max(nowMs_, target);
+}
+
+Form* HeadlessBackend::active() const {
+  if (!modal_.empty() && modal_.back()->isLoaded()) return modal_.back();
+  for (auto it = forms_.rbegin(); it != forms_.rend(); ++it)
+    if ((*it)->shown_) return &(*it)->form_;
+  return nullptr;
+}
+
+bool HeadlessBackend::isShown(const Form& form) const {
+  return std::any_of(forms_.begin(), forms_.end(), [&](HeadlessForm* f) { return &f->form_ == &form && f->shown_; });
+}
+
+int HeadlessBackend::repaints(const Form& form) const {
+  for (HeadlessForm* f : forms_)
+    if (&f->form_ == &form) return f->repaints_;
+  return 0;
+}
+
+void HeadlessBackend::moveTo(Form& form, int leftPx, int topPx) {
+  for (HeadlessForm* f : forms_)
+    if (&f->form_ == &form) {
+      f->left_ = leftPx * metrics_.twipsPerPixelX;
+      f->top_ = topPx * metrics_.twipsPerPixelY;
+      f->placed_ = true;
+    }
+}
+
+void HeadlessBackend::deliverChar(Form& form, char32_t ch) {
+  Control* target = form.focused();
+  if (form.raiseKeyPress(target, ch) || !form.isLoaded()) return;
+  auto* box = dynamic_cast<TextBox*>(target);
+  if (!box) {
+    if (ch == U' ' && target && target->kind() == ControlKind::Button) form.raiseClick(*target);
+    return;
+  }
+  std::string text = box->text();
+  if (ch == 8) {
+    while (!text.empty() && (static_cast<unsigned char>(text.back()) & 0xC0) == 0x80) text.pop_back();
+    if (!text.empty()) text.pop_back();
+  } else if (ch >= 32) {
+    if (box->maxLength() > 0 && static_cast<int>(decodeUtf8(text).size()) >= box->maxLength()) return;
+    appendUtf8(text, ch);
+  } else {
+    return;  // a single-line box takes no control characters
+  }
+  form.raiseChange(*box, text);
+}
+
+void HeadlessBackend::pressKey(int keyCode, Shift shift) {
+  Form* form = active();
+  if (!form) return;
+  if (form->raiseKeyDown(form->focused(), keyCode, shift) || !form->isLoaded()) return;
+  if (shift.ctrl || shift.alt) return;  // no character, as on the platform
+  if (keyCode == key::Return || keyCode == key::Escape || keyCode == key::Back)
+    deliverChar(*form, static_cast<char32_t>(keyCode));
+}
+
+void HeadlessBackend::type(std::string_view utf8) {
+  for (char32_t ch : decodeUtf8(utf8)) {
+    Form* form = active();
+    if (!form) return;
+    int vk = ch < 128 && std::isalnum(static_cast<int>(ch)) ? std::toupper(static_cast<int>(ch)) : 0xE7;  // VK_PACKET
+    if (form->raiseKeyDown(form->focused(), vk, {}) || !form->isLoaded()) continue;
+    deliverChar(*form, ch);
+  }
+}
+
+void HeadlessBackend::moveMouse(Control* over, float x, float y) {
+  Form* form = over ? &over->form() : active();
+  if (form) form->raiseMouseMove(over, x, y);
+}
+
+void HeadlessBackend::click(Control& control) {
+  Form& form = control.form();
+  if (!control.visible() || !control.enabled()) return;
+  if (auto* box = dynamic_cast<CheckBox*>(&control)) {
+    box->setFocus();
+    box->setChecked(!box->checked());
+    return;
+  }
+  if (control.canFocus()) control.setFocus();
+  form.raiseClick(control);
+}
+
+void HeadlessBackend::requestClose(Form& form, CloseReason reason) { form.raiseCloseRequest(reason); }
+
+}  // namespace ui::headless

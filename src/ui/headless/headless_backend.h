@@ -1,0 +1,81 @@
+// An in-memory backend for tests: forms and controls keep their state here, a virtual clock
+// fires due timers in order, and a script of steps feeds the modal loops.
+#pragma once
+
+#include <cstdint>
+#include <deque>
+#include <functional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "ui/backend.h"
+#include "ui/controls.h"
+#include "ui/form.h"
+
+namespace ui::headless {
+
+class HeadlessForm;
+class HeadlessTimer;
+
+struct ShownMessage {
+  std::string text;
+  std::string title;
+  Form* owner = nullptr;
+};
+
+class HeadlessBackend : public Backend {
+ public:
+  HeadlessBackend();
+  ~HeadlessBackend() override;
+
+  // --- Backend
+  std::unique_ptr<FormPeer> createForm(Form& form, Form* owner) override;
+  void runModal(Form& form) override;
+  void run(Form& main) override;
+  void messageBox(Form* owner, const std::string& text, const std::string& title) override;
+  Metrics metrics() const override { return metrics_; }
+
+  // --- What a test sets up and reads
+  void setMetrics(const Metrics& m) { metrics_ = m; }
+  std::int64_t nowMs() const { return nowMs_; }
+  // Advances the virtual clock, firing every due timer in order of its due time.
+  void advance(std::int64_t ms);
+  // Queues a step for the next modal loop; a modal window still open when the steps run out
+  // fails the test with an exception.
+  void then(std::function<void()> step);
+  std::size_t pendingSteps() const { return script_.size(); }
+
+  std::vector<ShownMessage> messages;
+  std::function<void(const ShownMessage&)> onMessageBox;
+
+  // The window that takes input: the innermost open modal window, else the last one shown.
+  Form* active() const;
+  bool isShown(const Form& form) const;
+  int repaints(const Form& form) const;
+  // Places a loaded window (outer left and top, in pixels).
+  void moveTo(Form& form, int leftPx, int topPx);
+
+  // --- Input, delivered as the platform would to the active window
+  void pressKey(int keyCode, Shift shift = {});
+  void type(std::string_view utf8);
+  void moveMouse(Control* over, float x, float y);
+  void moveMouse(float x, float y) { moveMouse(nullptr, x, y); }
+  void click(Control& control);
+  void requestClose(Form& form, CloseReason reason = CloseReason::User);
+
+ private:
+  friend class HeadlessForm;
+  friend class HeadlessTimer;
+  void deliverChar(Form& form, char32_t ch);
+
+  Metrics metrics_;
+  std::int64_t nowMs_ = 0;
+  std::uint64_t timerSeq_ = 0;
+  std::deque<std::function<void()>> script_;
+  std::vector<HeadlessForm*> forms_;  // in order of showing
+  std::vector<Form*> modal_;
+  std::vector<HeadlessTimer*> timers_;
+};
+
+}  // namespace ui::headless

@@ -1,0 +1,79 @@
+// Plain value types shared by the window toolkit, its backends and the windows.
+#pragma once
+
+#include <cmath>
+#include <cstdint>
+#include <string>
+
+namespace ui {
+
+// Places and sizes are in twips (1/1440 inch), as the windows are designed.
+struct Rect {
+  int left = 0;
+  int top = 0;
+  int width = 0;
+  int height = 0;
+};
+
+struct Color {
+  std::uint8_t r = 0, g = 0, b = 0;
+  friend bool operator==(Color, Color) = default;
+};
+constexpr Color rgb(std::uint8_t r, std::uint8_t g, std::uint8_t b) { return {r, g, b}; }
+
+// A colour that follows the system scheme (button face, window text, ...).
+enum class SystemColor { None, ButtonFace, WindowText };
+
+struct Font {
+  std::string face = "宋体";
+  double points = 9;
+  bool gb2312 = true;  // GB2312 character set; false asks for the default one
+  bool bold = false;
+};
+
+// Conversions of fractional values to whole numbers: nearest, halves to even.
+inline long roundHalfEven(double v) { return std::lround(std::nearbyint(v)); }
+
+// Key codes are the virtual-key numbers every Windows program knows.
+namespace key {
+constexpr int Back = 8, Tab = 9, Return = 13, Shift = 16, Control = 17, Menu = 18, Escape = 27,
+              Space = 32, F4 = 115;
+}
+
+struct Shift {
+  bool shift = false;
+  bool ctrl = false;
+  bool alt = false;
+};
+
+enum class WindowState { Normal, Minimized, Maximized };
+enum class Border { None, FixedSingle, FixedDialog };
+enum class StartPosition { Manual, CenterOwner, CenterScreen };
+enum class Cursor { Default, Arrow, Hand };
+
+// Why a window is asked to close; a form may refuse some of them.
+enum class CloseReason { User, Code, SessionEnd };
+
+// Identifies a picture compiled into the program (a resource number).
+struct Image {
+  int id = 0;
+  enum class Kind { Bitmap, Jpeg, Icon } kind = Kind::Bitmap;
+};
+
+// Opaque native window handle for the platform layer; 0 means none.
+using NativeHandle = std::uintptr_t;
+
+// Where a window is, in twips: outer left, top, width and height, and the client area.
+struct Geometry {
+  double left = 0, top = 0, width = 0, height = 0;
+  double clientWidth = 0, clientHeight = 0;
+};
+
+struct Metrics {
+  double twipsPerPixelX = 15;
+  double twipsPerPixelY = 15;
+  double screenWidth = 1024 * 15;  // twips
+  double screenHeight = 768 * 15;
+};
+
+}  // namespace ui

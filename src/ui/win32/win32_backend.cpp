@@ -1,0 +1,637 @@
+#include "ui/win32/win32_backend.h"
+
+#include <commctrl.h>
+#include <windowsx.h>
+
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
+#include "ui/controls.h"
+#include "ui/form.h"
+
+namespace ui::win32 {
+
+using ::win32::GdiObject;
+using ::win32::narrow;
+using ::win32::widen;
+using ::win32::windowText;
+
+namespace {
+
+constexpr wchar_t kFormClass[] = L"VelmoraForm";
+constexpr UINT_PTR kSubclassId = 1;
+constexpr int kFirstControlId = 100;
+
+COLORREF toColorRef(Color c) { return RGB(c.r, c.g, c.b); }
+
+int toPixels(double twips, double dpi) { return static_cast<int>(roundHalfEven(twips * dpi / 1440.0)); }
+
+Shift currentShift() {
+  return {GetKeyState(VK_SHIFT) < 0, GetKeyState(VK_CONTROL) < 0, GetKeyState(VK_MENU) < 0};
+}
+
+}  // namespace
+
+class Win32Control;
+
+// One realised form: its HWND, its child controls and timers.
+class Win32Form : public FormPeer {
+ public:
+  Win32Form(Win32Backend& backend, Form& form, Form* owner);
+  ~Win32Form() override;
+
+  std::unique_ptr<ControlPeer> createControl(Control& control) override;
+  std::unique_ptr<TimerPeer> createTimer(Timer& timer) override;
+  void setCaption(const std::string& caption) override { SetWindowTextW(hwnd_, widen(caption).c_str()); }
+  void setWindowState(WindowState state) override;
+  void show() override;
+  void repaint() override {
+    InvalidateRect(hwnd_, nullptr, TRUE);
+    UpdateWindow(hwnd_);
+  }
+  void focusSelf() override { SetFocus(hwnd_); }
+  Geometry geometry() const override;
+  NativeHandle handle() const override { return reinterpret_cast<NativeHandle>(hwnd_); }
+
+  static LRESULT CALLBACK windowProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp);
+  static LRESULT CALLBACK controlProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp, UINT_PTR, DWORD_PTR ref);
+
+  Control* controlFor(HWND hwnd) const {
+    auto it = controls_.find(hwnd);
+    return it == controls_.end() ? nullptr : it->second;
+  }
+  HWND hwnd() const { return hwnd_; }
+  HACCEL accelerators() const { return accel_; }
+  Form& form() { return form_; }
+  double twipsPerPixelX() const { return 1440.0 / backend_.dpiX_; }
+  double twipsPerPixelY() const { return 1440.0 / backend_.dpiY_; }
+
+  std::vector<HWND> disabledByModal;
+
+ private:
+  friend class Win32Control;
+  friend class Win32Timer;
+  LRESULT handle(UINT msg, WPARAM wp, LPARAM lp);
+  void buildMenu();
+  void paintLines(HDC dc);
+  HBRUSH backBrush() const { return backBrush_.get() ? backBrush_.get() : GetSysColorBrush(COLOR_BTNFACE); }
+  COLORREF backColor() const {
+    return form_.design().backColor ? toColorRef(*form_.design().backColor) : GetSysColor(COLOR_BTNFACE);
+  }
+  int px(double twips) const { return toPixels(twips, backend_.dpiX_); }
+  int py(double twips) const { return toPixels(twips, backend_.dpiY_); }
+
+  Win32Backend& backend_;
+  Form& form_;
+  HWND owner_ = nullptr;
+  HWND hwnd_ = nullptr;
+  HWND tooltip_ = nullptr;
+  HACCEL accel_ = nullptr;
+  GdiObject<HBRUSH> backBrush_;
+  std::map<HWND, Control*> controls_;
+  std::map<UINT_PTR, Timer*> timers_;
+  UINT_PTR nextTimerId_ = 1;
+  int nextControlId_ = kFirstControlId;
+  bool placed_ = false;
+};
+
+class Win32Control : public ControlPeer {
+ public:
+  Win32Control(Win32Form& form, Control& control, HWND hwnd) : form_(form), control_(control), hwnd_(hwnd) {
+    form_.controls_[hwnd_] = &control_;
+  }
+  ~Win32Control() override {
+    form_.controls_.erase(hwnd_);
+    DestroyWindow(hwnd_);
+  }
+  void setText(const std::string& text) override {
+    std::wstring w = widen(text);
+    if (windowText(hwnd_) != w) SetWindowTextW(hwnd_, w.c_str());
+  }
+  void setVisible(bool visible) override { ShowWindow(hwnd_, visible ? SW_SHOWNA : SW_HIDE); }
+  void setEnabled(bool enabled) override { EnableWindow(hwnd_, enabled); }
+  void setChecked(bool checked) override { Button_SetCheck(hwnd_, checked ? BST_CHECKED : BST_UNCHECKED); }
+  void setFocus() override { SetFocus(hwnd_); }
+
+ private:
+  Win32Form& form_;
+  Control& control_;
+  HWND hwnd_;
+};
+
+class Win32Timer : public TimerPeer {
+ public:
+  Win32Timer(Win32Form& form, Timer& timer) : form_(form), id_(form.nextTimerId_++) { form_.timers_[id_] = &timer; }
+  ~Win32Timer() override {
+    stop();
+    form_.timers_.erase(id_);
+  }
+  void start(int intervalMs) override { SetTimer(form_.hwnd_, id_, static_cast<UINT>(intervalMs), nullptr); }
+  void stop() override { KillTimer(form_.hwnd_, id_); }
+
+ private:
+  Win32Form& form_;
+  UINT_PTR id_;
+};
+
+// --- Win32Form
+
+Win32Form::Win32Form(Win32Backend& backend, Form& form, Form* owner) : backend_(backend), form_(form) {
+  const FormDesign& d = form.design();
+  if (owner && owner->isLoaded()) owner_ = reinterpret_cast<HWND>(owner->handle());
+  DWORD style = WS_CLIPCHILDREN;
+  DWORD ex = WS_EX_CONTROLPARENT;
+  switch (d.border) {
+    case Border::None: style |= WS_POPUP; break;
+    case Border::FixedSingle: style |= WS_CAPTION; break;
+    case Border::FixedDialog: style |= WS_CAPTION; ex |= WS_EX_DLGMODALFRAME; break;
+  }
+  if (d.border != Border::None && d.controlBox) {
+    style |= WS_SYSMENU;
+    if (d.minButton) style |= WS_MINIMIZEBOX;
+    if (d.maxButton) style |= WS_MAXIMIZEBOX;
+  }
+  if (!d.showInTaskbar && !owner_) ex |= WS_EX_TOOLWINDOW;
+  if (d.showInTaskbar && !owner_) ex |= WS_EX_APPWINDOW;
+  if (d.backColor) backBrush_ = GdiObject<HBRUSH>(CreateSolidBrush(toColorRef(*d.backColor)));
+
+  RECT r{0, 0, px(d.width), py(d.height)};
+  if (d.clientSize) AdjustWindowRectEx(&r, style, !form.menus().empty(), ex);
+  CreateWindowExW(ex, kFormClass, widen(form.caption()).c_str(), style, 0, 0, r.right - r.left, r.bottom - r.top,
+                  owner_, nullptr, backend.instance(), this);
+  backend_.forms_[hwnd_] = this;
+  if (d.icon) {
+    SendMessageW(hwnd_, WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(backend.icon(d.icon->id, 32)));
+    SendMessageW(hwnd_, WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(backend.icon(d.icon->id, 16)));
+  }
+  buildMenu();
+}
+
+Win32Form::~Win32Form() {
+  // Give the input back to the windows this modal one disabled before it goes, so that the
+  // system activates our owner rather than another program.
+  for (HWND h : disabledByModal)
+    if (IsWindow(h)) EnableWindow(h, TRUE);
+  if (accel_) DestroyAcceleratorTable(accel_);
+  backend_.forms_.erase(hwnd_);
+  if (hwnd_) {
+    HWND h = hwnd_;
+    SetWindowLongPtrW(h, GWLP_USERDATA, 0);
+    hwnd_ = nullptr;
+    DestroyWindow(h);
+  }
+}
+
+void Win32Form::buildMenu() {
+  if (form_.menus().empty()) return;
+  HMENU bar = CreateMenu();
+  std::vector<ACCEL> accels;
+  for (Menu* m : form_.menus()) {
+    HMENU popup = CreatePopupMenu();
+    for (MenuItem* item : m->items()) {
+      if (item->isSeparator()) {
+        AppendMenuW(popup, MF_SEPARATOR, 0, nullptr);
+        continue;
+      }
+      std::string caption = item->caption();
+      if (item->shortcut().keyCode) {
+        caption += item->shortcut().ctrl ? "\tCtrl+" : "\t";
+        caption += static_cast<char>(item->shortcut().keyCode);
+        accels.push_back({static_cast<BYTE>(FVIRTKEY | (item->shortcut().ctrl ? FCONTROL : 0)),
+                          static_cast<WORD>(item->shortcut().keyCode), static_cast<WORD>(item->commandId())});
+      }
+      AppendMenuW(popup, MF_STRING, static_cast<UINT_PTR>(item->commandId()), widen(caption).c_str());
+    }
+    AppendMenuW(bar, MF_POPUP, reinterpret_cast<UINT_PTR>(popup), widen(m->caption()).c_str());
+  }
+  SetMenu(hwnd_, bar);
+  if (!accels.empty()) accel_ = CreateAcceleratorTableW(accels.data(), static_cast<int>(accels.size()));
+}
+
+std::unique_ptr<ControlPeer> Win32Form::createControl(Control& c) {
+  const Rect& r = c.rect();
+  DWORD style = WS_CHILD | (c.visible() ? WS_VISIBLE : 0) | (c.enabled() ? 0 : WS_DISABLED);
+  DWORD ex = 0;
+  const wchar_t* cls = L"STATIC";
+  std::string text = c.text();
+  switch (c.kind()) {
+    case ControlKind::Label:
+      // SS_NOTIFY gives the label its own hit test: moves over it are the label's, not the form's.
+      style |= SS_LEFT | SS_NOTIFY | SS_NOPREFIX;
+      break;
+    case ControlKind::Picture:
+      style |= SS_OWNERDRAW | SS_NOTIFY;
+      text = c.style().name;
+      break;
+    case ControlKind::TextBox: {
+      auto& box = static_cast<TextBox&>(c);
+      cls = L"EDIT";
+      style |= WS_TABSTOP | ES_AUTOHSCROLL | (box.isPassword() ? ES_PASSWORD : 0);
+      ex |= WS_EX_CLIENTEDGE;
+      break;
+    }
+    case ControlKind::CheckBox:
+      cls = L"BUTTON";
+      style |= WS_TABSTOP | BS_AUTOCHECKBOX;
+      break;
+    case ControlKind::Button:
+      cls = L"BUTTON";
+      style |= WS_TABSTOP | (static_cast<Button&>(c).isDefault() ? BS_DEFPUSHBUTTON : BS_PUSHBUTTON);
+      break;
+  }
+  HWND h = CreateWindowExW(ex, cls, widen(text).c_str(), style, px(r.left), py(r.top), px(r.width), py(r.height),
+                           hwnd_, reinterpret_cast<HMENU>(static_cast<INT_PTR>(nextControlId_++)),
+                           backend_.instance(), nullptr);
+  SendMessageW(h, WM_SETFONT, reinterpret_cast<WPARAM>(backend_.font(c.font())), FALSE);
+  if (c.kind() == ControlKind::TextBox) {
+    auto& box = static_cast<TextBox&>(c);
+    if (box.isPassword()) SendMessageW(h, EM_SETPASSWORDCHAR, L'*', 0);
+    if (box.maxLength() > 0) SendMessageW(h, EM_SETLIMITTEXT, static_cast<WPARAM>(box.maxLength()), 0);
+  }
+  if (auto* box = dynamic_cast<CheckBox*>(&c)) Button_SetCheck(h, box->checked() ? BST_CHECKED : BST_UNCHECKED);
+  if (!c.style().tooltip.empty()) {
+    if (!tooltip_) {
+      tooltip_ = CreateWindowExW(WS_EX_TOPMOST, TOOLTIPS_CLASSW, nullptr, WS_POPUP | TTS_ALWAYSTIP, CW_USEDEFAULT,
+                                 CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, hwnd_, nullptr, backend_.instance(),
+                                 nullptr);
+    }
+    std::wstring tip = widen(c.style().tooltip);
+    TOOLINFOW ti{};
+    ti.cbSize = sizeof ti;
+    ti.uFlags = TTF_IDISHWND | TTF_SUBCLASS;
+    ti.hwnd = hwnd_;
+    ti.uId = reinterpret_cast<UINT_PTR>(h);
+    ti.lpszText = tip.data();
+    SendMessageW(tooltip_, TTM_ADDTOOLW, 0, reinterpret_cast<LPARAM>(&ti));
+  }
+  SetWindowSubclass(h, controlProc, kSubclassId, reinterpret_cast<DWORD_PTR>(this));
+  return std::make_unique<Win32Control>(*this, c, h);
+}
+
+std::unique_ptr<TimerPeer> Win32Form::createTimer(Timer& timer) { return std::make_unique<Win32Timer>(*this, timer); }
+
+void Win32Form::setWindowState(WindowState state) {
+  if (!IsWindowVisible(hwnd_)) return;  // applied when shown
+  ShowWindow(hwnd_, state == WindowState::Maximized   ? SW_MAXIMIZE
+                    : state == WindowState::Minimized ? SW_MINIMIZE
+                                                      : SW_RESTORE);
+}
+
+void Win32Form::show() {
+  if (!placed_) {
+    placed_ = true;
+    StartPosition start = form_.design().startPosition;
+    RECT me;
+    GetWindowRect(hwnd_, &me);
+    RECT area{0, 0, GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN)};
+    if (start == StartPosition::CenterOwner && owner_) GetWindowRect(owner_, &area);
+    if (start != StartPosition::Manual) {
+      int w = me.right - me.left, h = me.bottom - me.top;
+      int x = area.left + (area.right - area.left - w) / 2;
+      int y = area.top + (area.bottom - area.top - h) / 2;
+      SetWindowPos(hwnd_, nullptr, std::max(0, x), std::max(0, y), 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+    }
+  }
+  WindowState state = form_.windowState();
+  ShowWindow(hwnd_, state == WindowState::Maximized   ? SW_SHOWMAXIMIZED
+                    : state == WindowState::Minimized ? SW_SHOWMINIMIZED
+                                                      : SW_SHOW);
+  SetForegroundWindow(hwnd_);
+  UpdateWindow(hwnd_);
+}
+
+Geometry Win32Form::geometry() const {
+  RECT w, c;
+  GetWindowRect(hwnd_, &w);
+  GetClientRect(hwnd_, &c);
+  const double tx = twipsPerPixelX(), ty = twipsPerPixelY();
+  return {w.left * tx, w.top * ty, (w.right - w.left) * tx, (w.bottom - w.top) * ty, c.right * tx, c.bottom * ty};
+}
+
+void Win32Form::paintLines(HDC dc) {
+  for (Line* line : form_.lines()) {
+    COLORREF color = line->color ? toColorRef(*line->color) : GetSysColor(COLOR_WINDOWTEXT);
+    GdiObject<HPEN> pen(CreatePen(PS_SOLID, line->widthPixels, color));
+    HGDIOBJ old = SelectObject(dc, pen.get());
+    MoveToEx(dc, px(line->x1), py(line->y1), nullptr);
+    LineTo(dc, px(line->x2), py(line->y2));
+    SelectObject(dc, old);
+  }
+}
+
+LRESULT CALLBACK Win32Form::windowProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
+  if (msg == WM_NCCREATE) {
+    auto* self = static_cast<Win32Form*>(reinterpret_cast<CREATESTRUCTW*>(lp)->lpCreateParams);
+    self->hwnd_ = hwnd;
+    SetWindowLongPtrW(hwnd, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(self));
+  }
+  auto* self = reinterpret_cast<Win32Form*>(GetWindowLongPtrW(hwnd, GWLP_USERDATA));
+  if (!self) return DefWindowProcW(hwnd, msg, wp, lp);
+  if (msg == WM_NCDESTROY) {
+    // Destroyed by the system rather than by us (an owner going away): unbind, then let the
+    // form run its unload step.
+    SetWindowLongPtrW(hwnd, GWLP_USERDATA, 0);
+    self->backend_.forms_.erase(hwnd);
+    self->hwnd_ = nullptr;
+    self->form_.raiseDestroyed();
+    return DefWindowProcW(hwnd, msg, wp, lp);
+  }
+  try {
+    return self->handle(msg, wp, lp);
+  } catch (...) {
+    // No exception crosses the window procedure; the handlers report their own failures.
+    return DefWindowProcW(hwnd, msg, wp, lp);
+  }
+}
+
+LRESULT CALLBACK Win32Form::controlProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp, UINT_PTR, DWORD_PTR ref) {
+  auto* self = reinterpret_cast<Win32Form*>(ref);
+  LRESULT result = DefSubclassProc(hwnd, msg, wp, lp);
+  if (msg == WM_SETFOCUS || msg == WM_KILLFOCUS) {
+    if (Control* c = self->controlFor(hwnd)) {
+      try {
+        self->form_.raiseFocus(c, msg == WM_SETFOCUS);
+      } catch (...) {
+      }
+    }
+  } else if (msg == WM_NCDESTROY) {
+    RemoveWindowSubclass(hwnd, controlProc, kSubclassId);
+  }
+  return result;
+}
+
+LRESULT Win32Form::handle(UINT msg, WPARAM wp, LPARAM lp) {
+  switch (msg) {
+    case WM_CLOSE:
+      form_.raiseCloseRequest(CloseReason::User);
+      return 0;
+    case WM_QUERYENDSESSION:
+      return TRUE;
+    case WM_ENDSESSION:
+      if (wp) form_.raiseCloseRequest(CloseReason::SessionEnd);
+      return 0;
+    case WM_ACTIVATE:
+      if (LOWORD(wp) != WA_INACTIVE) {
+        // Back to the control that had the focus, as a dialog does; else the window itself.
+        if (Control* c = form_.focused())
+          c->setFocus();
+        else
+          SetFocus(hwnd_);
+        form_.raiseActivate();
+        return 0;
+      }
+      break;
+    case WM_SETFOCUS:
+      form_.raiseFocus(nullptr, true);
+      return 0;
+    case WM_KILLFOCUS:
+      form_.raiseFocus(nullptr, false);
+      return 0;
+    case WM_COMMAND: {
+      HWND from = reinterpret_cast<HWND>(lp);
+      if (!from) {
+        form_.raiseMenu(LOWORD(wp));
+        return 0;
+      }
+      Control* c = controlFor(from);
+      if (!c) break;
+      const WORD code = HIWORD(wp);
+      if (c->kind() == ControlKind::TextBox && code == EN_CHANGE) {
+        form_.raiseChange(*c, narrow(windowText(from)));
+      } else if (c->kind() == ControlKind::CheckBox && code == BN_CLICKED) {
+        form_.raiseChecked(*c, Button_GetCheck(from) == BST_CHECKED);
+      } else if (code == BN_CLICKED) {  // also STN_CLICKED for labels and pictures
+        form_.raiseClick(*c);
+      }
+      return 0;
+    }
+    case WM_TIMER: {
+      auto it = timers_.find(wp);
+      if (it != timers_.end()) form_.raiseTimer(*it->second);
+      return 0;
+    }
+    case WM_ERASEBKGND: {
+      RECT r;
+      GetClientRect(hwnd_, &r);
+      FillRect(reinterpret_cast<HDC>(wp), &r, backBrush());
+      return 1;
+    }
+    case WM_PAINT: {
+      PAINTSTRUCT ps;
+      HDC dc = BeginPaint(hwnd_, &ps);
+      paintLines(dc);
+      EndPaint(hwnd_, &ps);
+      return 0;
+    }
+    case WM_CTLCOLORSTATIC:
+    case WM_CTLCOLORBTN: {
+      HDC dc = reinterpret_cast<HDC>(wp);
+      Control* c = controlFor(reinterpret_cast<HWND>(lp));
+      SetTextColor(dc, c && c->style().color ? toColorRef(*c->style().color) : GetSysColor(COLOR_WINDOWTEXT));
+      SetBkColor(dc, backColor());
+      return reinterpret_cast<LRESULT>(backBrush());
+    }
+    case WM_DRAWITEM: {
+      auto* di = reinterpret_cast<DRAWITEMSTRUCT*>(lp);
+      Control* c = controlFor(di->hwndItem);
+      if (!c || c->kind() != ControlKind::Picture) break;
+      const Image& image = static_cast<Picture*>(c)->image();
+      const RECT& r = di->rcItem;
+      if (image.kind == Image::Kind::Icon) {
+        FillRect(di->hDC, &r, backBrush());
+        DrawIconEx(di->hDC, r.left, r.top, backend_.icon(image.id, 32), r.right - r.left, r.bottom - r.top, 0,
+                   nullptr, DI_NORMAL);
+      } else if (HBITMAP bmp = backend_.bitmap(image.id)) {
+        BITMAP info{};
+        GetObjectW(bmp, sizeof info, &info);
+        HDC mem = CreateCompatibleDC(di->hDC);
+        HGDIOBJ old = SelectObject(mem, bmp);
+        SetStretchBltMode(di->hDC, HALFTONE);
+        StretchBlt(di->hDC, r.left, r.top, r.right - r.left, r.bottom - r.top, mem, 0, 0, info.bmWidth,
+                   info.bmHeight, SRCCOPY);
+        SelectObject(mem, old);
+        DeleteDC(mem);
+      }
+      return TRUE;
+    }
+    case WM_SETCURSOR: {
+      Control* c = controlFor(reinterpret_cast<HWND>(wp));
+      if (c && c->style().cursor == Cursor::Hand && LOWORD(lp) == HTCLIENT) {
+        SetCursor(backend_.cursor(Cursor::Hand));
+        return TRUE;
+      }
+      break;
+    }
+    case WM_SYSCOMMAND:
+      // A lone Alt starts menu mode; a window without a menu bar has nothing to show for it.
+      if ((wp & 0xFFF0) == SC_KEYMENU && form_.menus().empty()) return 0;
+      break;
+    default:
+      break;
+  }
+  return DefWindowProcW(hwnd_, msg, wp, lp);
+}
+
+// --- Win32Backend
+
+Win32Backend::Win32Backend(HINSTANCE instance, int handCursorId) : instance_(instance), handCursorId_(handCursorId) {
+  INITCOMMONCONTROLSEX icc{sizeof icc, ICC_STANDARD_CLASSES | ICC_WIN95_CLASSES};
+  InitCommonControlsEx(&icc);
+  WNDCLASSEXW wc{};
+  wc.cbSize = sizeof wc;
+  wc.style = CS_DBLCLKS;
+  wc.lpfnWndProc = Win32Form::windowProc;
+  wc.hInstance = instance;
+  wc.hCursor = LoadCursorW(nullptr, reinterpret_cast<LPCWSTR>(IDC_ARROW));
+  wc.lpszClassName = kFormClass;
+  RegisterClassExW(&wc);
+  HDC screen = GetDC(nullptr);
+  dpiX_ = GetDeviceCaps(screen, LOGPIXELSX);
+  dpiY_ = GetDeviceCaps(screen, LOGPIXELSY);
+  ReleaseDC(nullptr, screen);
+}
+
+Win32Backend::~Win32Backend() {
+  for (auto& [key, icon] : icons_) DestroyIcon(icon);
+}
+
+std::unique_ptr<FormPeer> Win32Backend::createForm(Form& form, Form* owner) {
+  return std::make_unique<Win32Form>(*this, form, owner);
+}
+
+Metrics Win32Backend::metrics() const {
+  const double tx = 1440.0 / dpiX_, ty = 1440.0 / dpiY_;
+  return {tx, ty, GetSystemMetrics(SM_CXSCREEN) * tx, GetSystemMetrics(SM_CYSCREEN) * ty};
+}
+
+HBITMAP Win32Backend::bitmap(int id) {
+  auto it = bitmaps_.find(id);
+  if (it == bitmaps_.end()) {
+    auto* bmp = static_cast<HBITMAP>(
+        LoadImageW(instance_, MAKEINTRESOURCEW(id), IMAGE_BITMAP, 0, 0, LR_CREATEDIBSECTION));
+    it = bitmaps_.emplace(id, GdiObject<HBITMAP>(bmp)).first;
+  }
+  return it->second.get();
+}
+
+HICON Win32Backend::icon(int id, int size) {
+  auto& slot = icons_[{id, size}];
+  if (!slot) slot = static_cast<HICON>(LoadImageW(instance_, MAKEINTRESOURCEW(id), IMAGE_ICON, size, size, 0));
+  return slot;
+}
+
+HCURSOR Win32Backend::cursor(Cursor c) {
+  if (c != Cursor::Hand) return LoadCursorW(nullptr, reinterpret_cast<LPCWSTR>(IDC_ARROW));
+  if (!hand_) hand_ = static_cast<HCURSOR>(LoadImageW(instance_, MAKEINTRESOURCEW(handCursorId_), IMAGE_CURSOR, 32, 32, 0));
+  return hand_;
+}
+
+HFONT Win32Backend::font(const Font& f) {
+  auto key = std::make_tuple(f.face, f.points, f.gb2312, f.bold);
+  auto it = fonts_.find(key);
+  if (it == fonts_.end()) {
+    LOGFONTW lf{};
+    lf.lfHeight = -static_cast<LONG>(roundHalfEven(f.points * dpiY_ / 72.0));
+    lf.lfWeight = f.bold ? FW_BOLD : FW_NORMAL;
+    lf.lfCharSet = f.gb2312 ? GB2312_CHARSET : DEFAULT_CHARSET;
+    lf.lfQuality = DEFAULT_QUALITY;
+    std::wstring face = widen(f.face);
+    wcsncpy(lf.lfFaceName, face.c_str(), LF_FACESIZE - 1);
+    it = fonts_.emplace(key, GdiObject<HFONT>(CreateFontIndirectW(&lf))).first;
+  }
+  return it->second.get();
+}
+
+void Win32Backend::messageBox(Form* owner, const std::string& text, const std::string& title) {
+  HWND parent = owner && owner->isLoaded() ? reinterpret_cast<HWND>(owner->handle()) : GetActiveWindow();
+  MessageBoxW(parent, widen(text).c_str(), widen(title).c_str(), MB_OK);
+}
+
+bool Win32Backend::preTranslate(MSG& msg) {
+  HWND root = GetAncestor(msg.hwnd, GA_ROOT);
+  auto it = forms_.find(root);
+  if (it == forms_.end()) return false;
+  Win32Form* peer = it->second;
+  Form& form = peer->form();
+  // A window covered by a modal one is disabled: its accelerators must not fire either.
+  if (peer->accelerators() && IsWindowEnabled(root) && TranslateAcceleratorW(root, peer->accelerators(), &msg))
+    return true;
+  Control* target = msg.hwnd == root ? nullptr : peer->controlFor(msg.hwnd);
+  if (msg.hwnd != root && !target) return false;  // a window of the system's (a tooltip)
+  bool consumed = false;
+  switch (msg.message) {
+    case WM_KEYDOWN:
+    case WM_SYSKEYDOWN:
+      consumed = form.raiseKeyDown(target, static_cast<int>(msg.wParam), currentShift());
+      break;
+    case WM_CHAR: {
+      auto unit = static_cast<char16_t>(msg.wParam);
+      if (unit >= 0xD800 && unit < 0xDC00) {
+        pendingHighSurrogate_ = unit;
+        return false;
+      }
+      char32_t ch = unit;
+      if (unit >= 0xDC00 && unit < 0xE000 && pendingHighSurrogate_)
+        ch = 0x10000 + ((pendingHighSurrogate_ - 0xD800) << 10) + (unit - 0xDC00);
+      pendingHighSurrogate_ = 0;
+      const char32_t before = ch;
+      consumed = form.raiseKeyPress(target, ch);
+      if (!consumed && ch != before && ch < 0x10000) msg.wParam = ch;
+      break;
+    }
+    case WM_SYSCHAR:
+      consumed = form.raiseSysChar(static_cast<char32_t>(msg.wParam));
+      break;
+    case WM_MOUSEMOVE:
+      form.raiseMouseMove(target, static_cast<float>(GET_X_LPARAM(msg.lParam) * peer->twipsPerPixelX()),
+                          static_cast<float>(GET_Y_LPARAM(msg.lParam) * peer->twipsPerPixelY()));
+      break;
+    default:
+      return false;
+  }
+  // A handler may have closed the window: the message has nobody left to go to.
+  return consumed || forms_.find(root) == forms_.end();
+}
+
+template <typename Done>
+void Win32Backend::pump(Done done) {
+  MSG msg;
+  while (!done()) {
+    BOOL r = GetMessageW(&msg, nullptr, 0, 0);
+    if (r == 0) {
+      PostQuitMessage(static_cast<int>(msg.wParam));  // leave it for the outer loop too
+      return;
+    }
+    if (r < 0) return;
+    bool handled = false;
+    try {
+      handled = preTranslate(msg);
+    } catch (...) {
+      handled = true;
+    }
+    if (handled) continue;
+    TranslateMessage(&msg);
+    DispatchMessageW(&msg);
+  }
+}
+
+void Win32Backend::runModal(Form& form) {
+  auto it = forms_.find(reinterpret_cast<HWND>(form.handle()));
+  if (it == forms_.end()) return;
+  HWND self = it->first;
+  for (auto& [hwnd, peer] : forms_)
+    if (hwnd != self && IsWindowEnabled(hwnd)) {
+      EnableWindow(hwnd, FALSE);
+      it->second->disabledByModal.push_back(hwnd);
+    }
+  Form* owner = form.owner();
+  pump([&] { return !form.isLoaded(); });
+  if (owner && owner->isLoaded()) SetForegroundWindow(reinterpret_cast<HWND>(owner->handle()));
+}
+
+void Win32Backend::run(Form& main) {
+  pump([&] { return !main.isLoaded(); });
+}
+
+}  // namespace ui::win32

@@ -1,0 +1,53 @@
+// The Win32 backend: real windows and controls, one window procedure, the message loop.
+#pragma once
+
+#include <windows.h>
+
+#include <map>
+#include <string>
+#include <tuple>
+#include <memory>
+
+#include "ui/backend.h"
+#include "ui/win32/wide.h"
+
+namespace ui::win32 {
+
+class Win32Form;
+
+class Win32Backend : public Backend {
+ public:
+  // `handCursorId` names the program's own hand pointer among its resources.
+  Win32Backend(HINSTANCE instance, int handCursorId);
+  ~Win32Backend() override;
+
+  std::unique_ptr<FormPeer> createForm(Form& form, Form* owner) override;
+  void runModal(Form& form) override;
+  void run(Form& main) override;
+  void messageBox(Form* owner, const std::string& text, const std::string& title) override;
+  Metrics metrics() const override;
+
+  HINSTANCE instance() const { return instance_; }
+  HBITMAP bitmap(int id);
+  HICON icon(int id, int size);
+  HCURSOR cursor(Cursor c);
+  HFONT font(const Font& f);
+
+ private:
+  friend class Win32Form;
+  template <typename Done>
+  void pump(Done done);
+  bool preTranslate(MSG& msg);
+
+  HINSTANCE instance_;
+  double dpiX_ = 96, dpiY_ = 96;
+  std::map<HWND, Win32Form*> forms_;
+  std::map<int, ::win32::GdiObject<HBITMAP>> bitmaps_;
+  std::map<std::pair<int, int>, HICON> icons_;
+  std::map<std::tuple<std::string, double, bool, bool>, ::win32::GdiObject<HFONT>> fonts_;
+  int handCursorId_;
+  HCURSOR hand_ = nullptr;
+  char16_t pendingHighSurrogate_ = 0;
+};
+
+}  // namespace ui::win32

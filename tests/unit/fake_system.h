@@ -1,0 +1,161 @@
+// A recording stand-in for the system calls: every call is logged as text (with its
+// arguments) and the state a test needs to read back (files, registry, clip, flags) is kept.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "platform/system.h"
+
+namespace test {
+
+class FakeSystem : public platform::System {
+ public:
+  // The clock follows the test's virtual clock (milliseconds), from a fixed local time.
+  explicit FakeSystem(std::function<std::int64_t()> nowMs = [] { return std::int64_t{0}; }) : nowMs_(std::move(nowMs)) {}
+
+  std::vector<std::string> calls;
+  std::set<std::string> files;
+  std::string folder = "C:\\Velmora";
+  platform::LocalTime timeOrigin = 63'900'000'000;  // an ordinary day
+  platform::LocalTime clockOffset = 0;              // set the clock back or forward
+  std::vector<double> randoms;                      // handed out in turn, then 0.5
+  std::map<std::string, std::map<std::string, std::pair<std::uint32_t, std::vector<std::uint8_t>>>> registry;
+  long registryWriteResult = 0;  // e.g. 5, access denied
+  std::vector<std::string> opened;
+
+  // Calls whose text starts with `prefix`.
+  std::vector<std::string> callsStartingWith(const std::string& prefix) const {
+    std::vector<std::string> out;
+    for (const auto& c : calls)
+      if (c.rfind(prefix, 0) == 0) out.push_back(c);
+    return out;
+  }
+
+  bool setWindowPos(platform::WindowHandle, std::intptr_t insertAfter, int x, int y, int cx, int cy,
+                    unsigned flags) override {
+    log("SetWindowPos(" + join({insertAfter, x, y, cx, cy, static_cast<long long>(flags)}) + ")");
+    return true;
+  }
+  bool clipCursor(const platform::Rect* r) override {
+    log(r ? "ClipCursor(" + join({r->left, r->top, r->right, r->bottom}) + ")" : "ClipCursor(NULL)");
+    return true;
+  }
+  bool setCursorPos(int x, int y) override {
+    log("SetCursorPos(" + join({x, y}) + ")");
+    return true;
+  }
+  void mouseEvent(unsigned flags, int dx, int dy, unsigned data, std::uintptr_t extra) override {
+    log("mouse_event(" + join({flags, dx, dy, data, static_cast<long long>(extra)}) + ")");
+  }
+  int systemParametersInfo(unsigned action, unsigned ui, std::uintptr_t pv, unsigned winIni) override {
+    log("SystemParametersInfo(" + join({action, static_cast<int>(ui), static_cast<long long>(pv), winIni}) + ")");
+    return 1;
+  }
+  int showCursor(bool show) override {
+    cursorCount += show ? 1 : -1;
+    log(show ? "ShowCursor(TRUE)" : "ShowCursor(FALSE)");
+    return cursorCount;
+  }
+  std::intptr_t sendMessage(platform::WindowHandle, unsigned msg, std::uintptr_t wp, std::intptr_t lp) override {
+    log("SendMessage(" + join({msg, static_cast<long long>(wp), static_cast<long long>(lp)}) + ")");
+    return 0;
+  }
+
+  long regCreateKey(platform::RegRoot root, const std::string& subKey, platform::RegKey* key) override {
+    log("RegCreateKey(" + std::to_string(static_cast<std::uint32_t>(root)) + "," + subKey + ")");
+    if (registryWriteResult) return registryWriteResult;
+    return openKey(root, subKey, key);
+  }
+  long regSetValueEx(platform::RegKey key, const std::string& name, std::uint32_t type,
+                     const std::vector<std::uint8_t>& data) override {
+    log("RegSetValueEx(" + name + "," + std::to_string(type) + "," + std::to_string(data.size()) + ")");
+    if (registryWriteResult) return registryWriteResult;
+    registry[keys_.at(key)][name] = {type, data};
+    return 0;
+  }
+  long regOpenKeyEx(platform::RegRoot root, const std::string& subKey, std::uint32_t access,
+                    platform::RegKey* key) override {
+    log("RegOpenKeyEx(" + std::to_string(static_cast<std::uint32_t>(root)) + "," + subKey + "," +
+        std::to_string(access) + ")");
+    if (!registry.count(keyName(root, subKey))) {
+      *key = 0;
+      return 2;  // ERROR_FILE_NOT_FOUND
+    }
+    return openKey(root, subKey, key);
+  }
+  long regQueryValueEx(platform::RegKey key, const std::string& name, std::uint32_t* type,
+                       std::vector<std::uint8_t>& data, std::uint32_t* size) override {
+    log("RegQueryValueEx(" + name + ")");
+    auto k = keys_.find(key);
+    if (k == keys_.end()) return 6;  // ERROR_INVALID_HANDLE
+    auto& values = registry[k->second];
+    auto v = values.find(name);
+    if (v == values.end()) return 2;
+    if (v->second.second.size() > *size) return 234;  // ERROR_MORE_DATA
+    *type = v->second.first;
+    data.assign(v->second.second.begin(), v->second.second.end());
+    data.resize(*size);
+    *size = static_cast<std::uint32_t>(v->second.second.size());
+    return 0;
+  }
+  long regCloseKey(platform::RegKey key) override {
+    log("RegCloseKey(" + std::to_string(key) + ")");
+    return keys_.erase(key) ? 0 : 6;
+  }
+
+  bool fileExists(const std::string& path) override { return files.count(path) > 0; }
+  std::string findNormalFile(const std::string& path) override {
+    if (!files.count(path)) return {};
+    return path.substr(path.find_last_of("\\/") + 1);
+  }
+  bool openDocument(const std::string& target) override {
+    log("Open(" + target + ")");
+    opened.push_back(target);
+    return openResult;
+  }
+  bool startProgram(const std::string& path) override {
+    log("Start(" + path + ")");
+    return startResult;
+  }
+  std::string executableFolder() override { return folder; }
+
+  platform::LocalTime now() override { return timeOrigin + clockOffset + nowMs_() / 1000; }
+  double random() override {
+    if (nextRandom_ < randoms.size()) return randoms[nextRandom_++];
+    return 0.5;
+  }
+  void randomize() override { log("Randomize"); }
+
+  int cursorCount = 0;
+  bool openResult = true;
+  bool startResult = true;
+
+ private:
+  static std::string join(std::initializer_list<long long> values) {
+    std::string s;
+    for (long long v : values) s += (s.empty() ? "" : ",") + std::to_string(v);
+    return s;
+  }
+  static std::string keyName(platform::RegRoot root, const std::string& subKey) {
+    return std::to_string(static_cast<std::uint32_t>(root)) + "\\" + subKey;
+  }
+  long openKey(platform::RegRoot root, const std::string& subKey, platform::RegKey* key) {
+    *key = nextKey_++;
+    keys_[*key] = keyName(root, subKey);
+    registry[keys_[*key]];
+    return 0;
+  }
+  void log(std::string s) { calls.push_back(std::move(s)); }
+
+  std::function<std::int64_t()> nowMs_;
+  std::size_t nextRandom_ = 0;
+  platform::RegKey nextKey_ = 0x100;
+  std::map<platform::RegKey, std::string> keys_;
+};
+
+}  // namespace test
