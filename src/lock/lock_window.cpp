@@ -1,0 +1,221 @@
+#include "lock/lock_window.h"
+
+#include <cmath>
+#include <limits>
+
+#include "store/encode_password.h"
+#include "version.h"
+
+namespace lock {
+
+namespace {
+
+ui::FormDesign lockDesign() {
+  return {
+      .caption = velmora::kAppTitle,
+      .width = 4290,
+      .height = 2820,
+      .border = ui::Border::FixedSingle,
+      .controlBox = false,
+      .keyPreview = true,
+      .startPosition = ui::StartPosition::CenterOwner,
+      .backColor = ui::rgb(255, 192, 192),
+      .icon = ui::Image{IDI_VELMORA, ui::Image::Kind::Icon},
+  };
+}
+
+double nearest(double v) { return std::nearbyint(v); }
+
+std::optional<std::string> storedText(const store::Value& v) {
+  if (const auto* s = std::get_if<std::string>(&v)) return *s;
+  return std::nullopt;  // Null (or anything but text) matches no password
+}
+
+}  // namespace
+
+std::int32_t MinutesFromStore(const store::Value& value, std::int32_t fallback) {
+  const double* minutes = std::get_if<double>(&value);
+  if (!minutes || std::isnan(*minutes)) return fallback;
+  const double whole = std::nearbyint(*minutes);
+  if (whole <= std::numeric_limits<std::int32_t>::min()) return std::numeric_limits<std::int32_t>::min();
+  if (whole >= std::numeric_limits<std::int32_t>::max()) return std::numeric_limits<std::int32_t>::max();
+  return static_cast<std::int32_t>(whole);
+}
+
+Form1::Form1(platform::System& system, store::SettingsStore& store)
+    : ui::Form(lockDesign()), system_(system), store_(store) {
+  Text1.Change = [this] { Text1_Change(); };
+  Text1.KeyDown = [this](int k, ui::Shift s) { Text1_KeyDown(k, s); };
+  Text1.KeyPress = [this](char32_t& ch) { Text1_KeyPress(ch); };
+  Text1.MouseMove = [this](float, float) { Text1_MouseMove(); };
+  Timer1.Tick = [this] { Timer1_Timer(); };
+  Timer3.Tick = [this] { Timer3_Timer(); };
+}
+
+// --- Open and unload
+
+void Form1::onLoad() {
+  system_.setWindowPos(handle(), platform::kHwndTopmost, 0, 0, 0, 0, platform::kSwpNoSize);
+  loadIdleParameters();
+  Timer4.setEnabled(idle_.SystemScreensaverAllowed);
+  ToggleScreenSaverActive(idle_.SystemScreensaverAllowed);
+  DisableCtrlAltDelete(true);
+  lastActivity_ = system_.now();
+  lastPointer_ = {};
+}
+
+void Form1::loadIdleParameters() {
+  passwordAtOpen_.reset();
+  try {
+    store::RowScope row(store_);
+    idle_.ScreensaverEnabled = store::AsBool(store_.ReadField("屏保"));
+    idle_.SystemScreensaverAllowed = store::AsBool(store_.ReadField("win屏保"));
+    idle_.MonitorOffEnabled = store::AsBool(store_.ReadField("关闭显示"));
+    idle_.ScreensaverMinutes = MinutesFromStore(store_.ReadField("屏保时间"), IdleParameters{}.ScreensaverMinutes);
+    idle_.MonitorOffMinutes = MinutesFromStore(store_.ReadField("关闭显示时间"), IdleParameters{}.MonitorOffMinutes);
+    passwordAtOpen_ = storedText(store_.ReadField("密码"));
+  } catch (const store::StoreError&) {
+    // The lock holds all the same, with the options of the last lock; the password is read
+    // again at every Enter.
+    Label5.setText("无法读取设置文件");
+  }
+}
+
+void Form1::onUnload() {
+  DisableCtrlAltDelete(false);
+  system_.showCursor(true);
+  // Free the pointer entirely: a rectangle of the primary screen would keep it off the others.
+  system_.clipCursor(nullptr);
+  ToggleScreenSaverActive(true);
+  if (Form* main = owner()) main->refresh();
+}
+
+bool Form1::onQueryUnload(ui::CloseReason reason) {
+  // Only the password opens the lock; a close request (Alt+F4, another program) is refused.
+  return reason == ui::CloseReason::SessionEnd;
+}
+
+// --- Activation and focus
+
+void Form1::onActivate() {
+  setCaption(velmora::kVersionCaption);
+  Text1.setFocus();
+}
+
+void Form1::onGotFocus() { Text1.setFocus(); }
+
+void Form1::onLostFocus() { setFocus(); }
+
+// --- Input
+
+void Form1::onKeyDown(int, ui::Shift) {
+  ClickInPlace();
+  NoteActivity();
+}
+
+void Form1::onKeyPress(char32_t&) {
+  ClickInPlace();
+  NoteActivity();
+}
+
+void Form1::Text1_KeyDown(int keyCode, ui::Shift) {
+  if (keyCode == ui::key::Return) {
+    checkPassword();
+    return;
+  }
+  ClickInPlace();
+  NoteActivity();
+}
+
+void Form1::Text1_KeyPress(char32_t& ch) {
+  if (ch != U'\r') ClickInPlace();
+  NoteActivity();
+}
+
+void Form1::Text1_Change() { Label5.setText(""); }
+
+void Form1::onMouseMove(float x, float y) {
+  const PointerPosition seen{static_cast<std::int32_t>(nearest(x)), static_cast<std::int32_t>(nearest(y))};
+  if (lastPointer_.X == 0 && lastPointer_.Y == 0) {
+    lastPointer_ = seen;  // the first position only sets the mark
+    return;
+  }
+  if (x == static_cast<float>(lastPointer_.X) && y == static_cast<float>(lastPointer_.Y)) return;
+  NoteActivity();
+  lastPointer_ = seen;
+}
+
+void Form1::Text1_MouseMove() {
+  ClickInPlace();
+  Text1.setFocus();
+  const Corner c = bandOrigin();
+  system_.setCursorPos(static_cast<int>(nearest(c.x + 2)), static_cast<int>(nearest(c.y + 2)));
+  NoteActivity();
+}
+
+// --- Confinement and clicks
+
+Form1::Corner Form1::bandOrigin() const {
+  const ui::Metrics m = ui::backend().metrics();
+  const double tx = nearest(m.twipsPerPixelX), ty = nearest(m.twipsPerPixelY);
+  const ui::Geometry g = geometry();
+  return {g.left / tx + 20, (g.height - g.clientHeight) / ty + g.top / ty + 20};
+}
+
+void Form1::Timer1_Timer() {
+  const ui::Metrics m = ui::backend().metrics();
+  const double tx = nearest(m.twipsPerPixelX), ty = nearest(m.twipsPerPixelY);
+  const ui::Geometry g = geometry();
+  const Corner c = bandOrigin();
+  const double left = nearest(c.x);
+  const double top = nearest(c.y);
+  const double right = nearest(g.width / tx + left - 40);
+  const double bottom = nearest(g.clientHeight / ty + top - 40);
+  const platform::Rect band{static_cast<long>(left), static_cast<long>(top), static_cast<long>(right),
+                            static_cast<long>(bottom)};
+  system_.clipCursor(&band);
+}
+
+void Form1::Timer3_Timer() { ClickInPlace(); }
+
+// --- The password check
+
+void Form1::checkPassword() {
+  const std::string typed = store::EncodePassword(Text1.text());
+  std::optional<std::string> stored;
+  bool readFailed = false;
+  try {
+    store::RowScope row(store_);
+    stored = storedText(store_.ReadField("密码"));
+  } catch (const store::StoreError&) {
+    readFailed = true;
+    stored = passwordAtOpen_;
+  }
+  if (stored && *stored == typed) {
+    close();
+    return;
+  }
+  Label5.setText(readFailed ? "无法读取设置文件" : "密码错误，重输！");
+}
+
+// --- Activity and system calls
+
+void Form1::NoteActivity() {
+  Timer3.setEnabled(true);
+  lastActivity_ = system_.now();
+  Timer5.setEnabled(true);
+}
+
+void Form1::ClickInPlace() {
+  system_.mouseEvent(platform::kMouseLeftDown | platform::kMouseLeftUp, 0, 0, 0, 0);
+}
+
+void Form1::DisableCtrlAltDelete(bool disabled) {
+  system_.systemParametersInfo(platform::kSpiSetScreenSaverRunning, disabled ? static_cast<unsigned>(-1) : 0u, 1, 0);
+}
+
+bool Form1::ToggleScreenSaverActive(bool active) {
+  return system_.systemParametersInfo(platform::kSpiSetScreenSaveActive, active ? 1u : 0u, 0, 0) > 0;
+}
+
+}  // namespace lock

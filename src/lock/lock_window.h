@@ -1,0 +1,107 @@
+// Form1, the lock window: it holds the machine until the unlock password is typed. It also
+// keeps the activity record that the idle watch and the screensaver rely on.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+
+#include "platform/system.h"
+#include "resources/resource_ids.h"
+#include "store/settings_store.h"
+#include "ui/controls.h"
+#include "ui/form.h"
+
+namespace lock {
+
+// The idle options in force for one lock, loaded when it opens. Minutes are whole numbers
+// (nearest, halves to even) clamped to the 32-bit range, so that no stored value can overflow.
+struct IdleParameters {
+  bool ScreensaverEnabled = false;
+  std::int32_t ScreensaverMinutes = 5;
+  bool SystemScreensaverAllowed = false;
+  bool MonitorOffEnabled = false;
+  std::int32_t MonitorOffMinutes = 10;
+};
+
+// The last pointer position seen over the window's own surface, in client twips; (0, 0) is none.
+struct PointerPosition {
+  std::int32_t X = 0;
+  std::int32_t Y = 0;
+};
+
+// Whole minutes from a stored value: nearest, halves to even, clamped to 32 bits; `fallback`
+// where nothing numeric is stored.
+std::int32_t MinutesFromStore(const store::Value& value, std::int32_t fallback);
+
+class Form1 : public ui::Form {
+ public:
+  Form1(platform::System& system, store::SettingsStore& store);
+
+  // The activity record.
+  const IdleParameters& idleParameters() const { return idle_; }
+  platform::LocalTime LastActivityTime() const { return lastActivity_; }
+  const PointerPosition& LastPointerPosition() const { return lastPointer_; }
+  void NoteActivity();
+
+ private:
+  void onLoad() override;
+  void onUnload() override;
+  void onActivate() override;
+  void onGotFocus() override;
+  void onLostFocus() override;
+  void onKeyDown(int keyCode, ui::Shift shift) override;
+  void onKeyPress(char32_t& ch) override;
+  void onMouseMove(float x, float y) override;
+  bool onQueryUnload(ui::CloseReason reason) override;
+
+  void Text1_Change();
+  void Text1_KeyDown(int keyCode, ui::Shift shift);
+  void Text1_KeyPress(char32_t& ch);
+  void Text1_MouseMove();
+  void Timer1_Timer();
+  void Timer3_Timer();
+
+  void loadIdleParameters();
+  void checkPassword();
+  void ClickInPlace();
+  void DisableCtrlAltDelete(bool disabled);
+  bool ToggleScreenSaverActive(bool active);
+  // The top-left corner of the confinement band, in screen pixels, from the window's place now.
+  struct Corner {
+    double x, y;
+  };
+  Corner bandOrigin() const;
+
+  platform::System& system_;
+  store::SettingsStore& store_;
+  IdleParameters idle_;
+  platform::LocalTime lastActivity_ = 0;
+  PointerPosition lastPointer_;
+  // The stored password as read when the lock opened: compared only when the file cannot be
+  // read at a check, so that a lost file never locks the user out for good.
+  std::optional<std::string> passwordAtOpen_;
+
+  ui::Picture Image1{this, {960, 120, 3000, 645}, {IDB_BANNER}, {.name = "Image1"}};
+  ui::Picture Image2{this, {240, 240, 480, 480}, {IDB_ICON32}, {.name = "Image2"}};
+  ui::Label Label6{this, {1080, 960, 2655, 255}, "提示：输入密码后按回车解锁！",
+                   {.color = ui::rgb(0, 0, 255), .name = "Label6"}};
+  ui::Label Label7{this, {1920, 1320, 1695, 255}, "初始密码：408317", {.color = ui::rgb(255, 0, 255), .name = "Label7"}};
+  ui::Label Label1{this, {720, 1680, 1140, 285}, "解锁密码：", {.font = ui::Font{"宋体", 10.5, true}, .name = "Label1"}};
+  ui::TextBox Text1{this, {1800, 1605, 1860, 330}, ui::Password{10},
+                    {.font = ui::Font{"Times New Roman", 9.75, false}, .name = "Text1"}};
+  ui::Label Label5{this, {240, 2280, 1815, 255}, "",
+                   {.color = ui::rgb(255, 0, 0), .font = ui::Font{"宋体", 10.5, true}, .name = "Label5"}};
+  ui::Label Label2{this, {2280, 2280, 1935, 255}, "Velmora 工作室 出品", {.color = ui::rgb(0, 0, 255), .name = "Label2"}};
+  ui::Label Label4{this, {3480, 2520, 615, 255}, "2006.3", {.color = ui::rgb(0, 0, 255), .name = "Label4"}};
+
+ public:
+  // The idle watch works these; their design states are restored at every opening.
+  ui::Timer Timer1{this, 10, true};
+  ui::Timer Timer2{this, 500, true};
+  ui::Timer Timer3{this, 10, true};
+  ui::Timer Timer4{this, 500, false};
+  ui::Timer Timer5{this, 500, true};
+};
+
+}  // namespace lock
