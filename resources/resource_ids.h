@@ -12,3 +12,6 @@
 #define IDB_TILE_LOCK 114
 #define IDB_TILE_LOCK_HOT 115
 #define IDC_HAND_POINTER 120
+
+// The 16 fireworks pictures of the screensaver, JPEG (RCDATA) IDJ_FIREWORK_FIRST + 0..15.
+#define IDJ_FIREWORK_FIRST 200

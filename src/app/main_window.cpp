@@ -116,8 +116,8 @@ void Form2::NewVer_Click() { system_.openDocument(velmora::kProductPage); }
 void Form2::About_Click() { showAbout(); }
 
 void Form2::showLockWindow() { lockWindow_.showModal(*this); }
-void Form2::showChangePassword() {}
-void Form2::showRunParameters() {}
-void Form2::showAbout() {}
+void Form2::showChangePassword() { changePassword_.showModal(*this); }
+void Form2::showRunParameters() { runParameters_.showModal(*this); }
+void Form2::showAbout() { about_.showModal(*this); }
 
 }  // namespace app

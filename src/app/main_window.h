@@ -1,9 +1,12 @@
 // Form2, the main window: start-up, the menu and the three picture buttons.
 #pragma once
 
+#include "app/about_box.h"
+#include "lock/change_password.h"
 #include "lock/lock_window.h"
 #include "platform/system.h"
 #include "resources/resource_ids.h"
+#include "settings/run_parameters.h"
 #include "store/settings_store.h"
 #include "ui/controls.h"
 #include "ui/form.h"
@@ -43,6 +46,9 @@ class Form2 : public ui::Form {
   platform::System& system_;
   store::SettingsStore& store_;
   lock::Form1 lockWindow_{system_, store_};
+  lock::Form3 changePassword_{system_, store_};
+  settings::SheZhiFrm runParameters_{system_, store_};
+  frmAbout about_{system_};
 
   ui::Picture Image1{this, {840, 240, 3000, 645}, {IDB_BANNER}, {.name = "Image1"}};
   ui::Picture Image2{this, {120, 360, 480, 480}, {IDB_ICON32}, {.name = "Image2"}};

@@ -21,6 +21,8 @@ class ControlPeer {
   virtual void setEnabled(bool enabled) = 0;
   virtual void setChecked(bool checked) = 0;
   virtual void setFocus() = 0;
+  virtual void setRect(const Rect& rect) = 0;
+  virtual void setImage(const Image& image) = 0;
 };
 
 class TimerPeer {

@@ -7,6 +7,7 @@ namespace ui {
 Control::Control(Form* parent, ControlKind kind, Rect rect, std::string text, Style style)
     : form_(parent),
       kind_(kind),
+      designRect_(rect),
       rect_(rect),
       style_(std::move(style)),
       designText_(std::move(text)),
@@ -24,6 +25,7 @@ Control::~Control() {
 void Control::realise(FormPeer& formPeer) { peer_ = formPeer.createControl(*this); }
 
 void Control::resetToDesign() {
+  rect_ = designRect_;
   text_ = designText_;
   visible_ = style_.visible;
   enabled_ = style_.enabled;
@@ -37,6 +39,11 @@ bool Control::canFocus() const {
 void Control::setVisible(bool visible) {
   visible_ = visible;
   if (peer_) peer_->setVisible(visible);
+}
+
+void Control::move(const Rect& rect) {
+  rect_ = rect;
+  if (peer_) peer_->setRect(rect);
 }
 
 void Control::setEnabled(bool enabled) {
@@ -74,6 +81,16 @@ void CheckBox::setChecked(bool checked) {
   checked_ = checked;
   if (peer()) peer()->setChecked(checked);
   if (Click) Click();
+}
+
+void Picture::setImage(const Image& image) {
+  image_ = image;
+  if (peer()) peer()->setImage(image);
+}
+
+void Picture::resetToDesign() {
+  Control::resetToDesign();
+  image_ = designImage_;
 }
 
 void CheckBox::resetToDesign() {

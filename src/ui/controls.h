@@ -45,6 +45,8 @@ class Control {
   bool enabled() const { return enabled_; }
   void setEnabled(bool enabled);
   void setFocus();
+  // Moves and sizes the control (twips).
+  void move(const Rect& rect);
   bool hasFocus() const { return form_->focused() == this; }
   bool canFocus() const;
 
@@ -64,6 +66,7 @@ class Control {
 
   Form* form_;
   ControlKind kind_;
+  Rect designRect_;
   Rect rect_;
   Style style_;
   std::string designText_;
@@ -143,10 +146,13 @@ class Button : public Control {
 class Picture : public Control {
  public:
   Picture(Form* parent, Rect rect, Image image, Style style = {})
-      : Control(parent, ControlKind::Picture, rect, {}, std::move(style)), image_(image) {}
+      : Control(parent, ControlKind::Picture, rect, {}, std::move(style)), designImage_(image), image_(image) {}
   const Image& image() const { return image_; }
+  void setImage(const Image& image);
 
  private:
+  void resetToDesign() override;
+  Image designImage_;
   Image image_;
 };
 

@@ -124,7 +124,8 @@ void Form::moveFocus(bool forward) {
 }
 
 bool Form::raiseKeyDown(Control* target, int keyCode, Shift shift) {
-  if (design_.keyPreview) {
+  // The form sees the key first when it previews keys, and alone when it has the focus itself.
+  if (design_.keyPreview || !target) {
     onKeyDown(keyCode, shift);
     if (!isLoaded()) return true;
   }
@@ -161,7 +162,7 @@ bool Form::raiseKeyDown(Control* target, int keyCode, Shift shift) {
 }
 
 bool Form::raiseKeyPress(Control* target, char32_t& ch) {
-  if (design_.keyPreview) {
+  if (design_.keyPreview || !target) {
     onKeyPress(ch);
     if (!isLoaded() || ch == 0) return true;
   }

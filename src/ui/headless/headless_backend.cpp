@@ -19,6 +19,8 @@ class HeadlessControl : public ControlPeer {
   void setVisible(bool) override {}
   void setEnabled(bool) override {}
   void setChecked(bool) override {}
+  void setRect(const Rect&) override {}
+  void setImage(const Image&) override {}
   void setFocus() override {
     Form& form = control_.form();
     if (Control* before = form.focused(); before && before != &control_) form.raiseFocus(before, false);

@@ -9,6 +9,7 @@
 
 #include "ui/controls.h"
 #include "ui/form.h"
+#include "ui/win32/jpeg.h"
 
 namespace ui::win32 {
 
@@ -113,6 +114,11 @@ class Win32Control : public ControlPeer {
   void setEnabled(bool enabled) override { EnableWindow(hwnd_, enabled); }
   void setChecked(bool checked) override { Button_SetCheck(hwnd_, checked ? BST_CHECKED : BST_UNCHECKED); }
   void setFocus() override { SetFocus(hwnd_); }
+  void setRect(const Rect& r) override {
+    SetWindowPos(hwnd_, nullptr, form_.px(r.left), form_.py(r.top), form_.px(r.width), form_.py(r.height),
+                 SWP_NOZORDER | SWP_NOACTIVATE);
+  }
+  void setImage(const Image&) override { InvalidateRect(hwnd_, nullptr, FALSE); }
 
  private:
   Win32Form& form_;
@@ -442,7 +448,7 @@ LRESULT Win32Form::handle(UINT msg, WPARAM wp, LPARAM lp) {
         FillRect(di->hDC, &r, backBrush());
         DrawIconEx(di->hDC, r.left, r.top, backend_.icon(image.id, 32), r.right - r.left, r.bottom - r.top, 0,
                    nullptr, DI_NORMAL);
-      } else if (HBITMAP bmp = backend_.bitmap(image.id)) {
+      } else if (HBITMAP bmp = backend_.bitmap(image)) {
         BITMAP info{};
         GetObjectW(bmp, sizeof info, &info);
         HDC mem = CreateCompatibleDC(di->hDC);
@@ -505,12 +511,15 @@ Metrics Win32Backend::metrics() const {
   return {tx, ty, GetSystemMetrics(SM_CXSCREEN) * tx, GetSystemMetrics(SM_CYSCREEN) * ty};
 }
 
-HBITMAP Win32Backend::bitmap(int id) {
-  auto it = bitmaps_.find(id);
+HBITMAP Win32Backend::bitmap(const Image& image) {
+  auto it = bitmaps_.find(image.id);
   if (it == bitmaps_.end()) {
-    auto* bmp = static_cast<HBITMAP>(
-        LoadImageW(instance_, MAKEINTRESOURCEW(id), IMAGE_BITMAP, 0, 0, LR_CREATEDIBSECTION));
-    it = bitmaps_.emplace(id, GdiObject<HBITMAP>(bmp)).first;
+    // Bitmaps need no decoder; a JPEG loads the system's image decoder on first use only.
+    HBITMAP bmp = image.kind == Image::Kind::Jpeg
+                      ? loadJpegResource(instance_, image.id)
+                      : static_cast<HBITMAP>(LoadImageW(instance_, MAKEINTRESOURCEW(image.id), IMAGE_BITMAP, 0, 0,
+                                                        LR_CREATEDIBSECTION));
+    it = bitmaps_.emplace(image.id, GdiObject<HBITMAP>(bmp)).first;
   }
   return it->second.get();
 }

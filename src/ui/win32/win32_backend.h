@@ -28,7 +28,7 @@ class Win32Backend : public Backend {
   Metrics metrics() const override;
 
   HINSTANCE instance() const { return instance_; }
-  HBITMAP bitmap(int id);
+  HBITMAP bitmap(const Image& image);
   HICON icon(int id, int size);
   HCURSOR cursor(Cursor c);
   HFONT font(const Font& f);
