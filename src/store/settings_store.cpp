@@ -1,0 +1,294 @@
+#include "settings_store.h"
+
+#include <cmath>
+#include <filesystem>
+#include <limits>
+#include <system_error>
+
+#include "encode_password.h"
+#include "sqlite_db.h"
+
+namespace store {
+namespace {
+
+namespace fs = std::filesystem;
+
+enum class Kind { Text, Boolean, Number };
+
+struct Field {
+  std::string_view name;
+  Kind kind;
+};
+
+constexpr std::string_view kTable = "密码";
+
+constexpr std::array<Field, SettingsStore::kFieldCount> kFields{{
+    {"密码", Kind::Text},
+    {"直接锁定", Kind::Boolean},
+    {"全屏", Kind::Boolean},
+    {"屏保", Kind::Boolean},
+    {"屏保时间", Kind::Number},
+    {"win屏保", Kind::Boolean},
+    {"关闭显示", Kind::Boolean},
+    {"关闭显示时间", Kind::Number},
+    {"自动运行", Kind::Boolean},
+}};
+
+std::string_view TypeName(Kind kind) {
+  switch (kind) {
+    case Kind::Text: return "TEXT";
+    case Kind::Boolean: return "BOOLEAN";
+    case Kind::Number: return "REAL";
+  }
+  return {};
+}
+
+char FoldAscii(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
+
+bool EqualsIgnoringAsciiCase(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (std::size_t i = 0; i < a.size(); ++i) {
+    if (FoldAscii(a[i]) != FoldAscii(b[i])) return false;
+  }
+  return true;
+}
+
+std::size_t FieldIndex(std::string_view name) {
+  for (std::size_t i = 0; i < kFields.size(); ++i) {
+    if (EqualsIgnoringAsciiCase(kFields[i].name, name)) return i;
+  }
+  throw StoreError(Problem::UnknownField, "table 密码 has no field " + std::string(name));
+}
+
+std::string Quoted(std::string_view name) {
+  std::string quoted(1, '"');
+  quoted += name;
+  quoted += '"';
+  return quoted;
+}
+
+std::string FieldList() {
+  std::string list;
+  for (const Field& field : kFields) {
+    if (!list.empty()) list += ", ";
+    list += Quoted(field.name);
+  }
+  return list;
+}
+
+fs::path Utf8Path(std::string_view utf8) { return fs::path(std::u8string(utf8.begin(), utf8.end())); }
+
+bool Fits(Kind kind, const Value& value) {
+  if (std::holds_alternative<std::monostate>(value)) return true;
+  switch (kind) {
+    case Kind::Text: return std::holds_alternative<std::string>(value);
+    case Kind::Boolean: return std::holds_alternative<bool>(value);
+    case Kind::Number: return std::holds_alternative<double>(value);
+  }
+  return false;
+}
+
+// A stored value as its field's kind. SQLite keeps whatever it is given, so a value of another
+// kind means someone else wrote the file.
+Value ToValue(const sqlite::Statement& row, int column, const Field& field) {
+  const sqlite::ColumnType type = row.TypeOf(column);
+  if (type == sqlite::ColumnType::Null) return {};
+  const bool numeric = type == sqlite::ColumnType::Integer || type == sqlite::ColumnType::Real;
+  if (field.kind == Kind::Boolean && numeric) return row.Real(column) != 0.0;
+  if (field.kind == Kind::Number && numeric) return row.Real(column);
+  if (field.kind == Kind::Text && type == sqlite::ColumnType::Text) return row.Text(column);
+  throw StoreError(Problem::Damaged, "field " + std::string(field.name) + " holds a value of another kind");
+}
+
+using Values = std::array<Value, SettingsStore::kFieldCount>;
+
+// Reads the first row into `values` and returns its rowid.
+std::int64_t ReadFirstRow(sqlite::Database& db, Values& values) {
+  auto select = db.Prepare("SELECT rowid, " + FieldList() + " FROM " + Quoted(kTable) + " ORDER BY rowid LIMIT 1");
+  if (!select.Step()) throw StoreError(Problem::NoRow, "table 密码 holds no row");
+  for (std::size_t i = 0; i < kFields.size(); ++i) {
+    values[i] = ToValue(select, static_cast<int>(i) + 1, kFields[i]);
+  }
+  return select.Int(0);
+}
+
+[[noreturn]] void NotOurs(const std::string& why) { throw StoreError(Problem::NotOurs, why); }
+
+// Reads only: a file that is refused is left exactly as it was.
+void CheckIsStore(sqlite::Database& db) {
+  if (db.QueryInt("PRAGMA page_count") == 0) throw StoreError(Problem::Damaged, "the file is empty");
+  if (const auto id = db.QueryInt("PRAGMA application_id"); id != kApplicationId) {
+    NotOurs("application_id " + std::to_string(id) + " is not Velmora's");
+  }
+  if (const auto version = db.QueryInt("PRAGMA user_version"); version != kStoreVersion) {
+    NotOurs("store version " + std::to_string(version) + "; this program reads version " +
+            std::to_string(kStoreVersion));
+  }
+  {
+    auto objects = db.Prepare("SELECT type, name FROM sqlite_schema");
+    int count = 0;
+    bool table = false;
+    while (objects.Step()) {
+      ++count;
+      table = table || (objects.Text(0) == "table" && objects.Text(1) == kTable);
+    }
+    if (count != 1 || !table) NotOurs("the file holds more or other than table 密码");
+  }
+  {
+    auto columns = db.Prepare("PRAGMA table_info(" + Quoted(kTable) + ")");
+    std::size_t count = 0;
+    bool same = true;
+    for (; columns.Step(); ++count) {
+      same = same && count < kFields.size() && EqualsIgnoringAsciiCase(columns.Text(1), kFields[count].name) &&
+             EqualsIgnoringAsciiCase(columns.Text(2), TypeName(kFields[count].kind));
+    }
+    if (!same || count != kFields.size()) NotOurs("table 密码 does not have the fields of a Velmora store");
+  }
+  const auto rows = db.QueryInt("SELECT count(*) FROM " + Quoted(kTable));
+  if (rows > 1) NotOurs("table 密码 holds " + std::to_string(rows) + " rows instead of one");
+  Values values;
+  ReadFirstRow(db, values);  // no row, or a value of the wrong kind
+}
+
+}  // namespace
+
+StoreError::StoreError(Problem problem, const std::string& detail) : std::runtime_error(detail), problem_(problem) {}
+
+std::string SettingsFileName(std::string_view folder) {
+#ifdef _WIN32
+  constexpr char kSeparator = '\\';
+#else
+  constexpr char kSeparator = '/';
+#endif
+  std::string name(folder);
+  name += kSeparator;
+  name += "stop.sys";
+  return name;
+}
+
+void CreateFreshStore(const std::string& path) {
+  const std::string temp = path + ".new";
+  const auto remove_temp = [&temp] {
+    std::error_code ignored;
+    fs::remove(Utf8Path(temp), ignored);
+    fs::remove(Utf8Path(temp + "-journal"), ignored);
+  };
+  remove_temp();
+  try {
+    {
+      sqlite::Database db(temp, sqlite::OpenMode::Create);
+      sqlite::Transaction transaction(db);
+      std::string columns;
+      for (const Field& field : kFields) {
+        if (!columns.empty()) columns += ", ";
+        columns += Quoted(field.name);
+        columns += ' ';
+        columns += TypeName(field.kind);
+      }
+      db.Exec("PRAGMA application_id = " + std::to_string(kApplicationId) + ";" +
+              "PRAGMA user_version = " + std::to_string(kStoreVersion) + ";" +
+              "CREATE TABLE " + Quoted(kTable) + " (" + columns + ")");
+      const Values initial{
+          EncodePassword(kInitialPassword), false, false, false, 5.0, false, false, 10.0, false};
+      {
+        auto insert = db.Prepare("INSERT INTO " + Quoted(kTable) + " (" + FieldList() +
+                                 ") VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?)");
+        for (std::size_t i = 0; i < initial.size(); ++i) insert.Bind(static_cast<int>(i) + 1, initial[i]);
+        insert.Step();
+      }
+      transaction.Commit();
+    }
+    std::error_code error;
+    fs::rename(Utf8Path(temp), Utf8Path(path), error);
+    if (error) throw StoreError(Problem::Io, "cannot replace " + path + ": " + error.message());
+  } catch (...) {
+    remove_temp();
+    throw;
+  }
+}
+
+SettingsStore::SettingsStore() = default;
+SettingsStore::~SettingsStore() = default;
+
+void SettingsStore::Connect(std::string_view folder) {
+  if (row_) throw std::logic_error("SettingsStore::Connect while the row is open");
+  const std::string path = SettingsFileName(folder);
+  std::error_code error;
+  if (!fs::exists(Utf8Path(path), error)) throw StoreError(Problem::FileMissing, "there is no " + path);
+  auto db = std::make_unique<sqlite::Database>(path, sqlite::OpenMode::ReadWrite);
+  CheckIsStore(*db);
+  db_ = std::move(db);
+}
+
+void SettingsStore::OpenRow() {
+  if (!db_) throw std::logic_error("SettingsStore::OpenRow before Connect");
+  if (row_) throw std::logic_error("SettingsStore::OpenRow while the row is open");
+  Row row;
+  row.rowid = ReadFirstRow(*db_, row.values);
+  row_ = std::move(row);
+}
+
+Value SettingsStore::ReadField(std::string_view name) const {
+  RequireOpenRow("ReadField");
+  return row_->values[FieldIndex(name)];
+}
+
+void SettingsStore::WriteField(std::string_view name, Value value) {
+  RequireOpenRow("WriteField");
+  const std::size_t i = FieldIndex(name);
+  if (!Fits(kFields[i].kind, value)) {
+    throw std::invalid_argument("field " + std::string(kFields[i].name) + " does not take a value of that kind");
+  }
+  row_->values[i] = std::move(value);
+  row_->held[i] = true;
+}
+
+void SettingsStore::CommitRow() {
+  RequireOpenRow("CommitRow");
+  Row& row = *row_;
+  std::string assignments;
+  for (std::size_t i = 0; i < kFields.size(); ++i) {
+    if (!row.held[i]) continue;
+    if (!assignments.empty()) assignments += ", ";
+    assignments += Quoted(kFields[i].name);
+    assignments += " = ?";
+  }
+  if (assignments.empty()) return;
+
+  sqlite::Transaction transaction(*db_);
+  {
+    auto update = db_->Prepare("UPDATE " + Quoted(kTable) + " SET " + assignments + " WHERE rowid = ?");
+    int parameter = 0;
+    for (std::size_t i = 0; i < kFields.size(); ++i) {
+      if (row.held[i]) update.Bind(++parameter, row.values[i]);
+    }
+    update.Bind(++parameter, row.rowid);
+    update.Step();
+  }
+  if (db_->Changes() != 1) throw StoreError(Problem::NoRow, "the row of table 密码 is gone");
+  transaction.Commit();
+  row.held.fill(false);
+}
+
+void SettingsStore::CloseRow() noexcept { row_.reset(); }
+
+void SettingsStore::RequireOpenRow(const char* operation) const {
+  if (!row_) throw std::logic_error(std::string("SettingsStore::") + operation + " while the row is closed");
+}
+
+bool AsBool(const Value& value) {
+  const bool* b = std::get_if<bool>(&value);
+  return b != nullptr && *b;
+}
+
+std::optional<std::int16_t> AsMinutes(const Value& value) {
+  const double* minutes = std::get_if<double>(&value);
+  if (minutes == nullptr) return std::nullopt;
+  const double whole = std::nearbyint(*minutes);  // the default rounding: to nearest, halves to even
+  if (!(whole >= std::numeric_limits<std::int16_t>::min() && whole <= std::numeric_limits<std::int16_t>::max())) {
+    return std::nullopt;  // out of range, or not a number
+  }
+  return static_cast<std::int16_t>(whole);
+}
+
+}  // namespace store
