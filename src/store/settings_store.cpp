@@ -1,47 +1,16 @@
 #include "settings_store.h"
 
 #include <cmath>
-#include <filesystem>
 #include <limits>
 #include <system_error>
 
 #include "encode_password.h"
+#include "schema.h"
 #include "sqlite_db.h"
 
 namespace store {
+using namespace schema;
 namespace {
-
-namespace fs = std::filesystem;
-
-enum class Kind { Text, Boolean, Number };
-
-struct Field {
-  std::string_view name;
-  Kind kind;
-};
-
-constexpr std::string_view kTable = "密码";
-
-constexpr std::array<Field, SettingsStore::kFieldCount> kFields{{
-    {"密码", Kind::Text},
-    {"直接锁定", Kind::Boolean},
-    {"全屏", Kind::Boolean},
-    {"屏保", Kind::Boolean},
-    {"屏保时间", Kind::Number},
-    {"win屏保", Kind::Boolean},
-    {"关闭显示", Kind::Boolean},
-    {"关闭显示时间", Kind::Number},
-    {"自动运行", Kind::Boolean},
-}};
-
-std::string_view TypeName(Kind kind) {
-  switch (kind) {
-    case Kind::Text: return "TEXT";
-    case Kind::Boolean: return "BOOLEAN";
-    case Kind::Number: return "REAL";
-  }
-  return {};
-}
 
 char FoldAscii(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
 
@@ -59,24 +28,6 @@ std::size_t FieldIndex(std::string_view name) {
   }
   throw StoreError(Problem::UnknownField, "table 密码 has no field " + std::string(name));
 }
-
-std::string Quoted(std::string_view name) {
-  std::string quoted(1, '"');
-  quoted += name;
-  quoted += '"';
-  return quoted;
-}
-
-std::string FieldList() {
-  std::string list;
-  for (const Field& field : kFields) {
-    if (!list.empty()) list += ", ";
-    list += Quoted(field.name);
-  }
-  return list;
-}
-
-fs::path Utf8Path(std::string_view utf8) { return fs::path(std::u8string(utf8.begin(), utf8.end())); }
 
 bool Fits(Kind kind, const Value& value) {
   if (std::holds_alternative<std::monostate>(value)) return true;
@@ -99,8 +50,6 @@ Value ToValue(const sqlite::Statement& row, int column, const Field& field) {
   if (field.kind == Kind::Text && type == sqlite::ColumnType::Text) return row.Text(column);
   throw StoreError(Problem::Damaged, "field " + std::string(field.name) + " holds a value of another kind");
 }
-
-using Values = std::array<Value, SettingsStore::kFieldCount>;
 
 // Reads the first row into `values` and returns its rowid.
 std::int64_t ReadFirstRow(sqlite::Database& db, Values& values) {
@@ -166,55 +115,13 @@ std::string SettingsFileName(std::string_view folder) {
   return name;
 }
 
-void CreateFreshStore(const std::string& path) {
-  const std::string temp = path + ".new";
-  const auto remove_temp = [&temp] {
-    std::error_code ignored;
-    fs::remove(Utf8Path(temp), ignored);
-    fs::remove(Utf8Path(temp + "-journal"), ignored);
-  };
-  remove_temp();
-  try {
-    {
-      sqlite::Database db(temp, sqlite::OpenMode::Create);
-      sqlite::Transaction transaction(db);
-      std::string columns;
-      for (const Field& field : kFields) {
-        if (!columns.empty()) columns += ", ";
-        columns += Quoted(field.name);
-        columns += ' ';
-        columns += TypeName(field.kind);
-      }
-      db.Exec("PRAGMA application_id = " + std::to_string(kApplicationId) + ";" +
-              "PRAGMA user_version = " + std::to_string(kStoreVersion) + ";" +
-              "CREATE TABLE " + Quoted(kTable) + " (" + columns + ")");
-      const Values initial{
-          EncodePassword(kInitialPassword), false, false, false, 5.0, false, false, 10.0, false};
-      {
-        auto insert = db.Prepare("INSERT INTO " + Quoted(kTable) + " (" + FieldList() +
-                                 ") VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?)");
-        for (std::size_t i = 0; i < initial.size(); ++i) insert.Bind(static_cast<int>(i) + 1, initial[i]);
-        insert.Step();
-      }
-      transaction.Commit();
-    }
-    std::error_code error;
-    fs::rename(Utf8Path(temp), Utf8Path(path), error);
-    if (error) throw StoreError(Problem::Io, "cannot replace " + path + ": " + error.message());
-  } catch (...) {
-    remove_temp();
-    throw;
-  }
-}
-
 SettingsStore::SettingsStore() = default;
 SettingsStore::~SettingsStore() = default;
 
 void SettingsStore::Connect(std::string_view folder) {
   if (row_) throw std::logic_error("SettingsStore::Connect while the row is open");
   const std::string path = SettingsFileName(folder);
-  std::error_code error;
-  if (!fs::exists(Utf8Path(path), error)) throw StoreError(Problem::FileMissing, "there is no " + path);
+  if (!sqlite::FileExists(path)) throw StoreError(Problem::FileMissing, "there is no " + path);
   auto db = std::make_unique<sqlite::Database>(path, sqlite::OpenMode::ReadWrite);
   CheckIsStore(*db);
   db_ = std::move(db);

@@ -128,4 +128,11 @@ Transaction::~Transaction() {
 
 void Transaction::Commit() { db_.Exec("COMMIT"); }
 
+bool FileExists(const std::string& path) {
+  sqlite3_initialize();
+  sqlite3_vfs* vfs = sqlite3_vfs_find(nullptr);
+  int exists = 0;
+  return vfs && vfs->xAccess(vfs, path.c_str(), SQLITE_ACCESS_EXISTS, &exists) == SQLITE_OK && exists != 0;
+}
+
 }  // namespace store::sqlite

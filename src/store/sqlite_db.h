@@ -17,6 +17,9 @@ namespace store::sqlite {
 inline constexpr int kBusyTimeoutMs = 250;
 
 enum class OpenMode { ReadWrite, Create };
+
+// Whether a file exists at `path` (UTF-8), asked through SQLite's own file layer.
+bool FileExists(const std::string& path);
 enum class ColumnType { Integer, Real, Text, Blob, Null };
 
 class Statement {

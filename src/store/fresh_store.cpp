@@ -1,0 +1,63 @@
+// Writing a fresh stop.sys: used by the build and by tests, never by the program itself, which
+// keeps std::filesystem out of Velmora.exe.
+#include <filesystem>
+#include <system_error>
+
+#include "encode_password.h"
+#include "schema.h"
+#include "settings_store.h"
+#include "sqlite_db.h"
+
+namespace store {
+
+using namespace schema;
+namespace fs = std::filesystem;
+
+namespace {
+
+fs::path Utf8Path(std::string_view utf8) { return fs::path(std::u8string(utf8.begin(), utf8.end())); }
+
+}  // namespace
+
+void CreateFreshStore(const std::string& path) {
+  const std::string temp = path + ".new";
+  const auto remove_temp = [&temp] {
+    std::error_code ignored;
+    fs::remove(Utf8Path(temp), ignored);
+    fs::remove(Utf8Path(temp + "-journal"), ignored);
+  };
+  remove_temp();
+  try {
+    {
+      sqlite::Database db(temp, sqlite::OpenMode::Create);
+      sqlite::Transaction transaction(db);
+      std::string columns;
+      for (const Field& field : kFields) {
+        if (!columns.empty()) columns += ", ";
+        columns += Quoted(field.name);
+        columns += ' ';
+        columns += TypeName(field.kind);
+      }
+      db.Exec("PRAGMA application_id = " + std::to_string(kApplicationId) + ";" +
+              "PRAGMA user_version = " + std::to_string(kStoreVersion) + ";" +
+              "CREATE TABLE " + Quoted(kTable) + " (" + columns + ")");
+      const Values initial{
+          EncodePassword(kInitialPassword), false, false, false, 5.0, false, false, 10.0, false};
+      {
+        auto insert = db.Prepare("INSERT INTO " + Quoted(kTable) + " (" + FieldList() +
+                                 ") VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?)");
+        for (std::size_t i = 0; i < initial.size(); ++i) insert.Bind(static_cast<int>(i) + 1, initial[i]);
+        insert.Step();
+      }
+      transaction.Commit();
+    }
+    std::error_code error;
+    fs::rename(Utf8Path(temp), Utf8Path(path), error);
+    if (error) throw StoreError(Problem::Io, "cannot replace " + path + ": " + error.message());
+  } catch (...) {
+    remove_temp();
+    throw;
+  }
+}
+
+}  // namespace store

@@ -1,0 +1,40 @@
+// What the driver learns from inside the program's UI thread. Wine keeps menus per process, so
+// another process cannot read them; vdrive-peek.dll, loaded by a window hook, reads them in place
+// and writes them into a block of shared memory that vdrive created.
+#pragma once
+
+#include <cstdint>
+#include <cwchar>
+
+namespace vdrive::peek {
+
+// The message the hook answers; its lParam is the id of the vdrive process waiting for the answer.
+inline constexpr wchar_t kMessage[] = L"vdrive.peek.menu";
+inline constexpr char kHookExport[] = "vdrive_peek_hook";
+
+inline constexpr int kMaxEntries = 256;
+inline constexpr int kMaxText = 128;
+
+// One menu entry in depth-first order: the menu bar's items have depth 0.
+struct MenuEntry {
+  std::int32_t depth;
+  std::uint32_t id;
+  std::uint32_t type;   // MFT_* bits
+  std::uint32_t state;  // MFS_* bits
+  std::int32_t popup;   // 1 when the entry opens a submenu
+  wchar_t text[kMaxText];
+};
+
+struct MenuBlock {
+  std::int32_t done;     // set by the hook when it has filled the block
+  std::int32_t hasMenu;  // 0 when the window has no menu bar
+  std::int32_t count;
+  MenuEntry entries[kMaxEntries];
+};
+
+// Name of the shared block for one waiting vdrive process.
+inline void blockName(wchar_t (&name)[64], unsigned long vdrivePid) {
+  std::swprintf(name, 64, L"vdrive.peek.%lu", vdrivePid);
+}
+
+}  // namespace vdrive::peek

@@ -1,0 +1,221 @@
+# Steps and checks shared by the scenarios. A scenario script sources this file and then runs
+#
+#   scenario_begin NAME          work folder, display, prepared prefix (made here when missing)
+#   session_begin CASE [--no-store]
+#                                a fresh copy of the prefix with Velmora.exe (and stop.sys) in C:\Velmora
+#   velmora_start                Velmora.exe in the background (VELMORA_PID)
+#   ...vd, expect_*, shot...
+#   expect_exit CODE|any         the program ends by itself
+#   session_end                  kill that prefix's wineserver, drop the copy
+#   scenario_end                 exit status 0 when every check held
+#
+# Checks report and carry on; `abort` stops the scenario. Either way the wineserver and the Xvfb
+# started here are stopped on the way out.
+set -u
+
+e2e_lib=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
+# shellcheck source=wine-env.sh
+source "$e2e_lib/wine-env.sh"
+
+e2e_repo=$(cd "$e2e_lib/../../.." && pwd)
+: "${VELMORA_WIN64_BIN:=$e2e_repo/build/win64/bin}"
+: "${VELMORA_E2E_ROOT:=$e2e_repo/build/e2e}"
+: "${VELMORA_E2E_SHOTS:=$e2e_repo/build/e2e-shots}"
+: "${VELMORA_E2E_TIMEOUT:=30}"
+export VDRIVE_TIMEOUT=$VELMORA_E2E_TIMEOUT
+VDRIVE=$VELMORA_WIN64_BIN/e2e/vdrive.exe
+STORE_PY=$e2e_lib/store.py
+
+SCENARIO=
+SESSION=
+WORK=
+VELMORA_PID=
+FAILURES=0
+e2e_failure_shot_taken=0
+
+e2e_ms() { echo $((${EPOCHREALTIME/[.,]/} / 1000)); }
+e2e_started_ms=$(e2e_ms)
+say() {
+  local ms=$(($(e2e_ms) - e2e_started_ms))
+  printf '[%s %d.%02ds] %s\n' "${SCENARIO:-e2e}" $((ms / 1000)) $((ms % 1000 / 10)) "$*"
+}
+
+# ---- the run ---------------------------------------------------------------------------------
+
+scenario_begin() {
+  SCENARIO=${1:?scenario_begin NAME}
+  [ -f "$VELMORA_WIN64_BIN/Velmora.exe" ] || velmora_die "no Velmora.exe in $VELMORA_WIN64_BIN (build first)"
+  [ -f "$VDRIVE" ] || velmora_die "no driver at $VDRIVE (build first)"
+  WORK=$VELMORA_E2E_ROOT/run/$SCENARIO
+  rm -rf "$WORK"
+  mkdir -p "$WORK" "$VELMORA_E2E_SHOTS"
+  rm -f "$VELMORA_E2E_SHOTS/$SCENARIO".png "$VELMORA_E2E_SHOTS/$SCENARIO"[-_]*.png
+  trap e2e_on_exit EXIT
+  trap 'exit 143' TERM INT HUP  # so that the exit trap cleans up after an interrupted run too
+  if [ ! -f "$VELMORA_E2E_ROOT/prefix/.velmora-prepared" ]; then
+    say "preparing the Wine prefix in $VELMORA_E2E_ROOT/prefix"
+    velmora_prepare_prefix "$VELMORA_E2E_ROOT/prefix"
+  fi
+  velmora_start_display "${VELMORA_E2E_DISPLAY:-}"
+  say "display $DISPLAY"
+}
+
+scenario_end() {
+  [ -z "$SESSION" ] || session_end
+  if ((FAILURES)); then
+    say "FAILED: $FAILURES check(s)"
+    exit 1
+  fi
+  say "passed"
+  exit 0
+}
+
+e2e_on_exit() {
+  local status=$?
+  [ -z "$SESSION" ] || session_end
+  velmora_stop_display
+  ((FAILURES == 0)) || status=1
+  exit "$status"
+}
+
+session_begin() {
+  local name=${1:?session_begin CASE [--no-store]}
+  [ -z "$SESSION" ] || session_end
+  SESSION=$name
+  say "session $SESSION"
+  velmora_scenario_prefix "$VELMORA_E2E_ROOT/prefix" "$WORK/prefix"
+  velmora_install_program "$VELMORA_WIN64_BIN" "${2:-}"
+  PROGRAM_DIR=$(velmora_program_dir)
+  STORE=$PROGRAM_DIR/stop.sys
+}
+
+session_end() {
+  local name=$SESSION
+  SESSION=
+  velmora_end_session
+  if [ -n "$VELMORA_PID" ]; then
+    wait "$VELMORA_PID" 2>/dev/null
+    VELMORA_PID=
+  fi
+  # Wine reports a crash on the program's stderr ("wine: Unhandled page fault ..."), whatever
+  # WINEDEBUG says.
+  if grep -q 'Unhandled ' "$WORK/velmora-$name.log" 2>/dev/null; then
+    e2e_fail "Velmora crashed in session $name:"
+    sed -n '1,25p' "$WORK/velmora-$name.log" >&2
+  fi
+  [ -n "${VELMORA_E2E_KEEP:-}" ] || rm -rf "$WORK/prefix"
+}
+
+velmora_start() {
+  say "starting Velmora.exe"
+  velmora_wine "$VELMORA_EXE_WIN" >"$WORK/velmora-$SESSION.log" 2>&1 &
+  VELMORA_PID=$!
+}
+
+# ---- driving ----------------------------------------------------------------------------------
+
+# The driver, run in the session's prefix, on the session's desktop.
+vd() { velmora_wine "$VDRIVE" "$@"; }
+
+# A client point of a window: move the X pointer there (Wine then sends the moves itself) and
+# tell Wine as well, so what it reports matches.
+pointer_to() {
+  local window=$1 sx sy
+  read -r sx sy < <(vd point "$window" "$2" "$3") || abort "cannot map point $2,$3 of $window"
+  xdotool mousemove "$sx" "$sy"
+  vd move "$sx" "$sy"
+}
+
+# A picture of the whole screen; with WIN, once that window has painted.
+shot() {
+  [ -z "${2:-}" ] || vd settle "$2" || say "warning: $2 did not settle before screenshot $1"
+  import -display "$DISPLAY" -window root "$VELMORA_E2E_SHOTS/$1.png" 2>/dev/null ||
+    say "warning: screenshot $1 failed"
+}
+
+# The unescaped value of KEY in vdrive's key=value output.
+field() {
+  local key=$1 line
+  while IFS= read -r line; do
+    if [[ $line == "$key="* ]]; then
+      printf '%b\n' "${line#*=}"
+      return 0
+    fi
+  done <<<"$2"
+  return 1
+}
+
+# Every value of KEY, one a line.
+fields() {
+  local key=$1 line
+  while IFS= read -r line; do
+    [[ $line != "$key="* ]] || printf '%b\n' "${line#*=}"
+  done <<<"$2"
+}
+
+# ---- checks -----------------------------------------------------------------------------------
+
+e2e_fail() {
+  FAILURES=$((FAILURES + 1))
+  echo "FAIL [$SCENARIO${SESSION:+/$SESSION}] $*" >&2
+  if ((!e2e_failure_shot_taken)) && [ -n "${DISPLAY:-}" ]; then
+    e2e_failure_shot_taken=1
+    shot "$SCENARIO-failed"
+    if [ -n "$SESSION" ]; then
+      echo "  top-level windows (handle pid visible class title):" >&2
+      vd windows --visible 2>&1 | sed 's/^/    /' >&2
+      if [ -n "$VELMORA_PID" ] && ! kill -0 "$VELMORA_PID" 2>/dev/null; then
+        echo "  Velmora.exe is no longer running; its output:" >&2
+        sed -n '1,20p' "$WORK/velmora-$SESSION.log" | sed 's/^/    /' >&2
+      fi
+    fi
+  fi
+}
+
+abort() {
+  e2e_fail "$*"
+  exit 1
+}
+
+expect_eq() {
+  local what=$1 actual=$2 expected=$3
+  [ "$actual" == "$expected" ] || e2e_fail "$what: got '$actual', expected '$expected'"
+}
+
+# Glob match, as in [[ ... == pattern ]].
+expect_like() {
+  local what=$1 actual=$2 pattern=$3
+  # shellcheck disable=SC2053
+  [[ $actual == $pattern ]] || e2e_fail "$what: got '$actual', expected something like '$pattern'"
+}
+
+expect_contains() {
+  local what=$1 actual=$2 part=$3
+  [[ $actual == *"$part"* ]] || e2e_fail "$what: got '$actual', expected it to contain '$part'"
+}
+
+expect_field() {
+  local what=$1 output=$2 key=$3 expected=$4
+  expect_eq "$what" "$(field "$key" "$output")" "$expected"
+}
+
+# Waits for the program to end by itself; CODE is its expected exit code, or "any".
+expect_exit() {
+  local expected=${1:?expect_exit CODE|any}
+  if ! velmora_wait_exit "$VELMORA_PID" "$VELMORA_E2E_TIMEOUT"; then
+    abort "Velmora.exe still runs ${VELMORA_E2E_TIMEOUT}s later"
+  fi
+  VELMORA_PID=
+  say "Velmora.exe ended with code $VELMORA_EXIT_CODE"
+  [ "$expected" == any ] || expect_eq "exit code" "$VELMORA_EXIT_CODE" "$expected"
+}
+
+# Nothing but these files stays in the folder (no journal, no temporary file).
+expect_files() {
+  local dir=$1 actual
+  shift
+  actual=$(cd "$dir" && ls -A | sort | tr '\n' ' ')
+  expect_eq "files in $dir" "${actual% }" "$(printf '%s\n' "$@" | sort | tr '\n' ' ' | sed 's/ $//')"
+}
+
+sha() { sha256sum "$1" | cut -d' ' -f1; }
