@@ -1,10 +1,125 @@
 #include "lock/change_password.h"
 
+#include <algorithm>
+#include <string>
+#include <string_view>
+#include <variant>
+
+#include "store/encode_password.h"
+
 namespace lock {
 
+namespace {
+
+ui::FormDesign changePasswordDesign() {
+  return {
+      .caption = "更改密码",
+      .width = 4680,
+      .height = 2940,
+      .clientSize = true,
+      .border = ui::Border::FixedSingle,
+      .startPosition = ui::StartPosition::CenterOwner,
+      .icon = ui::Image{IDI_VELMORA, ui::Image::Kind::Icon},
+  };
+}
+
+// Characters, not bytes: a Chinese character is one character of the password.
+std::size_t characterCount(std::string_view utf8) {
+  return static_cast<std::size_t>(
+      std::count_if(utf8.begin(), utf8.end(), [](char c) { return (static_cast<unsigned char>(c) & 0xC0) != 0x80; }));
+}
+
+std::string storeFailureMessage(const store::StoreError& error, const std::string& file) {
+  const char* reason = "文件无法读写，或者已损坏。";
+  switch (error.problem()) {
+    case store::Problem::FileMissing: reason = "文件不存在。"; break;
+    case store::Problem::ReadOnly: reason = "文件是只读的。"; break;
+    case store::Problem::Busy: reason = "文件正被其他程序使用，请稍后再试。"; break;
+    default: break;
+  }
+  return "密码未更改，设置文件无法使用：\n" + file + "\n" + reason;
+}
+
+}  // namespace
+
 Form3::Form3(platform::System& system, store::SettingsStore& store)
-    : ui::Form({.caption = "更改密码", .width = 4680, .height = 2940, .clientSize = true}),
-      system_(system),
-      store_(store) {}
+    : ui::Form(changePasswordDesign()), system_(system), store_(store) {
+  Text1.KeyDown = [this](int k, ui::Shift s) { Text1_KeyDown(k, s); };
+  Text2.KeyDown = [this](int k, ui::Shift s) { Text2_KeyDown(k, s); };
+  Text3.KeyDown = [this](int k, ui::Shift s) { Text3_KeyDown(k, s); };
+  Command1.Click = [this] { Command1_Click(); };
+  Command2.Click = [this] { Command2_Click(); };
+}
+
+void Form3::onLoad() {
+  system_.setWindowPos(handle(), platform::kHwndTopmost, 0, 0, 0, 0, platform::kSwpNoSize);
+}
+
+void Form3::onActivate() { Text1.setFocus(); }
+
+// Enter walks down the boxes to OK, whatever the shift keys; a further Enter presses OK.
+void Form3::Text1_KeyDown(int keyCode, ui::Shift) {
+  if (keyCode == ui::key::Return) Text2.setFocus();
+}
+
+void Form3::Text2_KeyDown(int keyCode, ui::Shift) {
+  if (keyCode == ui::key::Return) Text3.setFocus();
+}
+
+void Form3::Text3_KeyDown(int keyCode, ui::Shift) {
+  if (keyCode == ui::key::Return) Command1.setFocus();
+}
+
+void Form3::Command1_Click() {
+  const std::string file = store::SettingsFileName(system_.executableFolder());
+  bool changed = false;
+  try {
+    // A file taken away under the open connection still reads; a password written there
+    // would be lost with it.
+    if (!system_.fileExists(file)) throw store::StoreError(store::Problem::FileMissing, "there is no " + file);
+    changed = storeNewPassword();
+  } catch (const store::StoreError& error) {
+    // The row is closed by now and the change dropped with it: the old password holds.
+    ui::messageBox(this, storeFailureMessage(error, file), "警告！");
+    return;
+  }
+  if (!changed) return;
+  ui::messageBox(this, "密码成功更改，请牢记！", "提示！");
+  closeAndRepaintOwner();
+}
+
+bool Form3::storeNewPassword() {
+  store::RowScope row(store_);
+  const std::string current = store::EncodePassword(Text3.text());
+  const store::Value stored = store_.ReadField("密码");
+  const auto* storedText = std::get_if<std::string>(&stored);
+  // The initial password may still be kept as plain text; then any current entry will do.
+  if (!storedText || (*storedText != current && *storedText != store::kInitialPassword)) {
+    refuse("原密码错误！");
+    return false;
+  }
+  if (characterCount(Text2.text()) < 3) {
+    refuse("错误，密码长度最少为3位！");
+    Text2.setFocus();
+    return false;
+  }
+  if (Text1.text() != Text2.text()) {
+    refuse("两次输入的密码不一致！");
+    Text2.setFocus();
+    return false;
+  }
+  store_.WriteField("密码", store::EncodePassword(Text2.text()));
+  store_.CommitRow();
+  return true;
+}
+
+void Form3::refuse(const char* message) { ui::messageBox(this, message, "警告！"); }
+
+void Form3::Command2_Click() { closeAndRepaintOwner(); }
+
+void Form3::closeAndRepaintOwner() {
+  if (Form* main = owner()) main->refresh();
+  close();
+}
 
 }  // namespace lock
