@@ -49,7 +49,10 @@ Form1::Form1(platform::System& system, store::SettingsStore& store)
   Text1.KeyPress = [this](char32_t& ch) { Text1_KeyPress(ch); };
   Text1.MouseMove = [this](float, float) { Text1_MouseMove(); };
   Timer1.Tick = [this] { Timer1_Timer(); };
+  Timer2.Tick = [this] { Timer2_Timer(); };
   Timer3.Tick = [this] { Timer3_Timer(); };
+  Timer4.Tick = [this] { Timer4_Timer(); };
+  Timer5.Tick = [this] { Timer5_Timer(); };
 }
 
 // --- Open and unload
@@ -177,6 +180,35 @@ void Form1::Timer1_Timer() {
 }
 
 void Form1::Timer3_Timer() { ClickInPlace(); }
+
+// --- The idle watch. Each threshold counts from LastActivityTime on its own. Limits are formed
+// in 64 bits, so that no stored number of minutes can overflow them.
+
+std::int64_t Form1::idleSeconds() { return system_.now() - lastActivity_; }
+
+void Form1::Timer2_Timer() {
+  const std::int64_t limit = std::int64_t{idle_.ScreensaverMinutes} * 60;
+  if (idleSeconds() < limit || !idle_.ScreensaverEnabled) return;
+  Timer2.setEnabled(false);
+  // Modal: this tick waits here until the screensaver closes; the other timers keep ticking.
+  screensaver_.showOver(*this, [this] {
+    Timer2.setEnabled(true);
+    NoteActivity();
+  });
+}
+
+void Form1::Timer4_Timer() {
+  // Without the clicks the system's own screensaver and power management can start.
+  if (idleSeconds() > 3) Timer3.setEnabled(false);
+}
+
+void Form1::Timer5_Timer() {
+  const std::int64_t limit = std::int64_t{idle_.MonitorOffMinutes} * 60;
+  if (idleSeconds() < limit || !idle_.MonitorOffEnabled) return;
+  Timer3.setEnabled(false);
+  Timer5.setEnabled(false);  // once per idle period: the next activity switches it on again
+  system_.sendMessage(handle(), platform::kWmSysCommand, platform::kScMonitorPower, 1);
+}
 
 // --- The password check
 

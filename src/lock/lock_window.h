@@ -8,6 +8,7 @@
 
 #include "platform/system.h"
 #include "resources/resource_ids.h"
+#include "screensaver/screensaver_window.h"
 #include "store/settings_store.h"
 #include "ui/controls.h"
 #include "ui/form.h"
@@ -61,6 +62,11 @@ class Form1 : public ui::Form {
   void Text1_MouseMove();
   void Timer1_Timer();
   void Timer3_Timer();
+  // The idle watch.
+  void Timer2_Timer();
+  void Timer4_Timer();
+  void Timer5_Timer();
+  std::int64_t idleSeconds();
 
   void loadIdleParameters();
   void checkPassword();
@@ -81,6 +87,7 @@ class Form1 : public ui::Form {
   // The stored password as read when the lock opened: compared only when the file cannot be
   // read at a check, so that a lost file never locks the user out for good.
   std::optional<std::string> passwordAtOpen_;
+  screensaver::Form6 screensaver_{system_};
 
   ui::Picture Image1{this, {960, 120, 3000, 645}, {IDB_BANNER}, {.name = "Image1"}};
   ui::Picture Image2{this, {240, 240, 480, 480}, {IDB_ICON32}, {.name = "Image2"}};

@@ -121,8 +121,14 @@ SettingsStore::~SettingsStore() = default;
 void SettingsStore::Connect(std::string_view folder) {
   if (row_) throw std::logic_error("SettingsStore::Connect while the row is open");
   const std::string path = SettingsFileName(folder);
-  if (!sqlite::FileExists(path)) throw StoreError(Problem::FileMissing, "there is no " + path);
-  auto db = std::make_unique<sqlite::Database>(path, sqlite::OpenMode::ReadWrite);
+  std::unique_ptr<sqlite::Database> db;
+  try {
+    db = std::make_unique<sqlite::Database>(path, sqlite::OpenMode::ReadWrite);
+  } catch (const StoreError&) {
+    // SQLite tells a missing file only by failing to open it.
+    if (!sqlite::FileExists(path)) throw StoreError(Problem::FileMissing, "there is no " + path);
+    throw;
+  }
   CheckIsStore(*db);
   db_ = std::move(db);
 }

@@ -18,7 +18,8 @@ inline constexpr int kBusyTimeoutMs = 250;
 
 enum class OpenMode { ReadWrite, Create };
 
-// Whether a file exists at `path` (UTF-8), asked through SQLite's own file layer.
+// Whether a file with content exists at `path` (UTF-8), asked through SQLite's own file layer
+// (which counts an empty file as none).
 bool FileExists(const std::string& path);
 enum class ColumnType { Integer, Real, Text, Blob, Null };
 
