@@ -8,4 +8,5 @@ scripts/setup.sh
 build=${VELMORA_BUILD_DIR:-build}
 cmake -S . -B "$build" -G Ninja
 cmake --build "$build"
+echo "End-to-end screenshots go to $build/e2e-shots/"
 ctest --test-dir "$build" --output-on-failure

@@ -63,6 +63,8 @@ void Form1::onLoad() {
   Timer4.setEnabled(idle_.SystemScreensaverAllowed);
   ToggleScreenSaverActive(idle_.SystemScreensaverAllowed);
   DisableCtrlAltDelete(true);
+  // On current systems the flag above suppresses nothing: hold the switching keys back as well.
+  system_.holdSystemKeys(true);
   lastActivity_ = system_.now();
   lastPointer_ = {};
 }
@@ -86,6 +88,7 @@ void Form1::loadIdleParameters() {
 
 void Form1::onUnload() {
   DisableCtrlAltDelete(false);
+  system_.holdSystemKeys(false);
   system_.showCursor(true);
   // Free the pointer entirely: a rectangle of the primary screen would keep it off the others.
   system_.clipCursor(nullptr);

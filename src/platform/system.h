@@ -57,6 +57,8 @@ class System {
   virtual int showCursor(bool show) = 0;
   virtual std::intptr_t sendMessage(WindowHandle window, unsigned message, std::uintptr_t wParam,
                                     std::intptr_t lParam) = 0;
+  // While held, a low-level keyboard hook swallows the keys of IsGuardedKey (key_guard.h).
+  virtual void holdSystemKeys(bool hold) = 0;
 
   // advapi32 registry; names and data in UTF-8, converted to the ANSI code page at the call.
   // Results are the Windows error codes (0 is success).

@@ -66,6 +66,8 @@ class FakeSystem : public platform::System {
     return 0;
   }
 
+  void holdSystemKeys(bool hold) override { log(hold ? "HoldSystemKeys(on)" : "HoldSystemKeys(off)"); }
+
   long regCreateKey(platform::RegRoot root, const std::string& subKey, platform::RegKey* key) override {
     log("RegCreateKey(" + std::to_string(static_cast<std::uint32_t>(root)) + "," + subKey + ")");
     if (registryWriteResult) return registryWriteResult;

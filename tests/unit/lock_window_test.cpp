@@ -48,7 +48,7 @@ TEST_F(LockWindowTest, OpenStepMakesItsCallsInOrder) {
   setStored({{"win屏保", false}});
   whileLocked([&] {
     EXPECT_EQ(system_.calls, (std::vector<std::string>{"SetWindowPos(-1,0,0,0,0,1)", "SystemParametersInfo(17,0,0,0)",
-                                                       "SystemParametersInfo(97,-1,1,0)"}));
+                                                       "SystemParametersInfo(97,-1,1,0)", "HoldSystemKeys(on)"}));
     EXPECT_EQ(lock_.LastActivityTime(), system_.now());
     EXPECT_EQ(lock_.LastPointerPosition().X, 0);
     EXPECT_FALSE(lock_.Timer4.enabled());
@@ -209,9 +209,9 @@ TEST_F(LockWindowTest, UnloadRestoresAndRepaintsTheOwner) {
     typeAndEnter("408317");
   });
   EXPECT_EQ(system_.calls.back(), "SystemParametersInfo(17,1,0,0)");
-  const std::vector<std::string> tail(system_.calls.end() - 4, system_.calls.end());
-  EXPECT_EQ(tail, (std::vector<std::string>{"SystemParametersInfo(97,0,1,0)", "ShowCursor(TRUE)", "ClipCursor(NULL)",
-                                            "SystemParametersInfo(17,1,0,0)"}));
+  const std::vector<std::string> tail(system_.calls.end() - 5, system_.calls.end());
+  EXPECT_EQ(tail, (std::vector<std::string>{"SystemParametersInfo(97,0,1,0)", "HoldSystemKeys(off)", "ShowCursor(TRUE)",
+                                            "ClipCursor(NULL)", "SystemParametersInfo(17,1,0,0)"}));
   EXPECT_EQ(ui_.repaints(owner_), before + 1);
 }
 
@@ -224,6 +224,7 @@ TEST_F(LockWindowTest, CloseRequestsDoNotUnlockButSessionEndRestores) {
     EXPECT_FALSE(lock_.isLoaded());
     EXPECT_EQ(system_.callsStartingWith("ClipCursor(NULL)").size(), 1u);
     EXPECT_EQ(system_.callsStartingWith("SystemParametersInfo(97,0,1,0)").size(), 1u);
+    EXPECT_EQ(system_.callsStartingWith("HoldSystemKeys(off)").size(), 1u);
   });
 }
 

@@ -20,7 +20,6 @@ using ::win32::windowText;
 
 namespace {
 
-constexpr wchar_t kFormClass[] = L"VelmoraForm";
 constexpr UINT_PTR kSubclassId = 1;
 constexpr int kFirstControlId = 100;
 

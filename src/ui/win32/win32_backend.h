@@ -15,6 +15,9 @@ namespace ui::win32 {
 
 class Win32Form;
 
+// The window class of every form.
+inline constexpr wchar_t kFormClass[] = L"VelmoraForm";
+
 class Win32Backend : public Backend {
  public:
   // `handCursorId` names the program's own hand pointer among its resources.

@@ -1,0 +1,354 @@
+#!/usr/bin/env bash
+# Figures for the closing note, each against a floor program built with the same toolchain and
+# run in the same prepared Wine prefix, in one run:
+#   - size of the stripped Velmora.exe (64-bit and 32-bit) against floor.exe;
+#   - time from process start to the main window being visible, median of N starts;
+#   - while locked: CPU seconds and peak memory, against floor_timers.exe.
+# Prints a plain table (and the raw samples). See bench/README.md for the method.
+#
+#   bench/run.sh [--starts N] [--locked-seconds S] [--skip-locked]
+#
+# Settings: VELMORA_WIN64_BIN (build/win64/bin), VELMORA_WIN32_BIN (build/win32-i686/bin),
+# VELMORA_BENCH_ROOT (build/bench), VELMORA_BENCH_HEADSTART (2 s, see start_to_visible).
+set -euo pipefail
+
+bench_dir=$(cd "$(dirname "$0")" && pwd)
+repo=$(cd "$bench_dir/.." && pwd)
+# shellcheck source=../tests/e2e/lib/wine-env.sh
+source "$repo/tests/e2e/lib/wine-env.sh"
+
+: "${VELMORA_WIN64_BIN:=$repo/build/win64/bin}"
+: "${VELMORA_WIN32_BIN:=$repo/build/win32-i686/bin}"
+: "${VELMORA_BENCH_ROOT:=$repo/build/bench}"
+: "${VELMORA_BENCH_HEADSTART:=2}"
+VDRIVE=$VELMORA_WIN64_BIN/e2e/vdrive.exe
+
+VELMORA_TITLE="Velmora v1.5.2"
+FLOOR_TITLE="Velmora bench floor"
+FLOOR_TIMERS_TITLE="Velmora bench floor (timers)"
+FLOOR_DIR_WIN='C:\bench'
+
+starts=11
+locked_seconds=30
+skip_locked=0
+
+bench_usage() {
+  echo "usage: bench/run.sh [--starts N] [--locked-seconds S] [--skip-locked]" >&2
+  exit 2
+}
+
+while (($#)); do
+  case $1 in
+    --starts) starts=${2:-}; shift 2 || bench_usage ;;
+    --locked-seconds) locked_seconds=${2:-}; shift 2 || bench_usage ;;
+    --skip-locked) skip_locked=1; shift ;;
+    *) bench_usage ;;
+  esac
+done
+[[ $starts =~ ^[1-9][0-9]*$ && $locked_seconds =~ ^[1-9][0-9]*$ ]] || bench_usage
+
+note() { echo "bench: $*" >&2; }
+die() {
+  note "$*"
+  exit 1
+}
+
+# ---- the table ----------------------------------------------------------------------------------
+# Each measure adds rows: figure, Velmora's value, the floor's value, which floor program.
+
+rows_figure=() rows_velmora=() rows_floor=() rows_floor_program=()
+row() {
+  rows_figure+=("$1") rows_velmora+=("$2") rows_floor+=("$3") rows_floor_program+=("$4")
+}
+
+print_table() {
+  local i ratio format='%-44s %12s %12s %9s  %s\n'
+  # shellcheck disable=SC2059
+  printf "$format" figure Velmora floor ratio "floor program"
+  # shellcheck disable=SC2059
+  printf "$format" "$(printf '%.0s-' {1..44})" ------------ ------------ --------- -------------
+  for i in "${!rows_figure[@]}"; do
+    ratio=$(awk -v v="${rows_velmora[i]}" -v f="${rows_floor[i]}" \
+      'BEGIN { n = "^[0-9]+([.][0-9]+)?$"; if (v ~ n && f ~ n && f > 0) printf "%.2f", v / f; else print "-" }')
+    # shellcheck disable=SC2059
+    printf "$format" "${rows_figure[i]}" "${rows_velmora[i]}" "${rows_floor[i]}" "$ratio" "${rows_floor_program[i]}"
+  done
+}
+
+median() { sort -n | awk '{ v[NR] = $1 } END { if (NR % 2) print v[(NR + 1) / 2]; else printf "%.1f\n", (v[NR / 2] + v[NR / 2 + 1]) / 2 }'; }
+min_max() { sort -n | awk 'NR == 1 { lo = $1 } { hi = $1 } END { print lo "-" hi }'; }
+
+# ---- building the floors ------------------------------------------------------------------------
+
+# The compiler the toolchain files pick: the -win32 flavour when Debian ships both.
+mingw_cxx() {
+  local flavour
+  for flavour in -win32 -posix ""; do
+    if command -v "$1-g++$flavour" >/dev/null; then
+      echo "$1-g++$flavour"
+      return 0
+    fi
+  done
+  die "$1-g++ is not installed (packages: g++-mingw-w64-x86-64 g++-mingw-w64-i686)"
+}
+
+# build_floor TRIPLE SOURCE OUT
+build_floor() {
+  mkdir -p "$(dirname "$3")"
+  "$(mingw_cxx "$1")" -std=c++20 -Wall -Wextra -Wshadow -Werror -Os -static -s -mwindows \
+    -o "$3" "$bench_dir/$2" || die "building $3 failed"
+}
+
+# Size in bytes of a stripped copy (the build strips already; this makes sure of it).
+stripped_size() {
+  local triple=$1 exe=$2 copy
+  copy=$VELMORA_BENCH_ROOT/stripped/$triple-$(basename "$exe")
+  mkdir -p "$(dirname "$copy")"
+  "$triple-strip" -o "$copy" "$exe" || die "cannot strip a copy of $exe"
+  stat -c %s "$copy"
+}
+
+# ---- the Wine session -----------------------------------------------------------------------------
+
+vd() { velmora_wine "$VDRIVE" "$@"; }
+
+keeper_fd=''
+driver_run=''
+headstart=''
+session_begin() {
+  local base=$VELMORA_BENCH_ROOT/prefix-base
+  if [ ! -f "$base/.velmora-prepared" ]; then
+    note "preparing the Wine prefix in $base"
+    velmora_prepare_prefix "$base"
+  fi
+  velmora_scenario_prefix "$base" "$VELMORA_BENCH_ROOT/prefix"
+  velmora_install_program "$VELMORA_WIN64_BIN"
+  local floors=$WINEPREFIX/drive_c/bench
+  mkdir -p "$floors"
+  cp "$VELMORA_BENCH_ROOT/win64/floor.exe" "$VELMORA_BENCH_ROOT/win64/floor_timers.exe" "$floors/"
+  velmora_start_display "${VELMORA_BENCH_DISPLAY:-}"
+  # Warm: a server that stays up between programs, and an idle program that keeps the desktop
+  # (explorer.exe) alive; without one Wine closes the desktop whenever the last program ends.
+  wineserver -p
+  local fifo=$VELMORA_BENCH_ROOT/keeper.fifo
+  rm -f "$fifo"
+  mkfifo "$fifo"
+  velmora_wine 'C:\windows\system32\cmd.exe' /c 'set /p _=' <"$fifo" >/dev/null 2>&1 &
+  exec {keeper_fd}>"$fifo"  # cmd waits for a line that never comes; closing this ends it
+  rm -f "$fifo"
+  vd cursor >/dev/null  # a throwaway start: Wine's own DLLs into the page cache, the desktop up
+  # The driver must be polling before a program starts: give it twice what a whole driver run
+  # takes here, at least VELMORA_BENCH_HEADSTART.
+  local started=$EPOCHREALTIME
+  vd cursor >/dev/null
+  driver_run=$(awk -v a="$started" -v b="$EPOCHREALTIME" 'BEGIN { printf "%.2f", b - a }')
+  headstart=$(awk -v d="$driver_run" -v h="$VELMORA_BENCH_HEADSTART" 'BEGIN { print (2 * d > h) ? 2 * d : h }')
+}
+
+session_end() {
+  if [ -n "$keeper_fd" ]; then
+    exec {keeper_fd}>&-
+    keeper_fd=
+  fi
+  velmora_end_session
+  velmora_stop_display
+  rm -rf "$VELMORA_BENCH_ROOT/prefix"  # 700 MB; the prepared base stays for the next run
+}
+
+# The Unix process of this prefix's wineserver: its working folder is named after the prefix.
+wineserver_pid() {
+  local dev inode id pid
+  read -r dev inode < <(stat -c '%d %i' "$WINEPREFIX")
+  id=$(printf 'server-%x-%x' "$dev" "$inode")
+  for pid in $(pgrep -x wineserver64 || pgrep -x wineserver || true); do
+    [[ $(readlink "/proc/$pid/cwd" 2>/dev/null) != */"$id" ]] || { echo "$pid"; return 0; }
+  done
+  return 1
+}
+
+# This prefix's desktop process (explorer.exe runs in the prefix's system32).
+desktop_pid() {
+  local pid
+  for pid in $(pgrep -f 'explorer.exe /desktop' || true); do
+    [ "$(readlink "/proc/$pid/cwd" 2>/dev/null)" != "$WINEPREFIX/drive_c/windows/system32" ] || { echo "$pid"; return 0; }
+  done
+  return 1
+}
+
+# CPU clock ticks (user + system, all threads) of the processes given.
+cpu_ticks() {
+  local pid line fields total=0
+  for pid in "$@"; do
+    read -r line <"/proc/$pid/stat" || die "process $pid is gone"
+    read -ra fields <<<"${line##*) }"  # from field 3 (state) on: utime is field 14, stime 15
+    total=$((total + fields[11] + fields[12]))
+  done
+  echo "$total"
+}
+
+program_pid=
+# start_program WINDOWS-PATH: in the background, with its Unix process in program_pid. The wine
+# launcher execs into the program, so the process started here is the program itself.
+start_program() {
+  wine "$1" >>"$VELMORA_BENCH_ROOT/programs.log" 2>&1 &  # wine itself, not a function: no subshell
+  program_pid=$!
+}
+
+# The figures read /proc of program_pid: make sure that is the program by now.
+check_program() {
+  local command_line
+  command_line=$(tr '\0' ' ' <"/proc/$program_pid/cmdline" 2>/dev/null) || die "process $program_pid is gone"
+  [[ $command_line == "$1"* ]] || die "process $program_pid is '$command_line', not $1"
+}
+
+# Closes the window (WM_CLOSE) and waits for the program to end; kills it when it will not.
+stop_program() {
+  local window=$1
+  [ -z "$window" ] || vd close "$window" >/dev/null 2>&1 || true
+  if ! velmora_wait_exit "$program_pid" 15; then
+    kill "$program_pid" 2>/dev/null || true
+    velmora_wait_exit "$program_pid" 15 || die "process $program_pid does not end"
+  fi
+  program_pid=
+}
+
+# ---- start-up -------------------------------------------------------------------------------------
+
+# start_to_visible WINDOWS-PATH TITLE: starts the program (program_pid) and sets elapsed_ms, the
+# milliseconds from its start to its window with TITLE being visible, and window, that window's
+# handle. The driver is started first and given a head start, so that it is already polling
+# (every 20 ms) when the program starts; the clock stops when the driver's line arrives, which it
+# writes unbuffered before it ends.
+elapsed_ms=''
+window=''
+start_to_visible() {
+  local exe=$1 title=$2 fd waiter started seen
+  exec {fd}< <(vd wait-window "$title" --timeout 60 2>/dev/null)
+  waiter=$!
+  sleep "$headstart"
+  kill -0 "$waiter" 2>/dev/null || die "the driver ended before $exe started (is a '$title' window open?)"
+  started=$EPOCHREALTIME
+  start_program "$exe"
+  read -r -u "$fd" window || die "no window titled '$title' from $exe"
+  seen=$EPOCHREALTIME
+  exec {fd}<&-
+  wait "$waiter" || true
+  check_program "$exe"
+  elapsed_ms=$(awk -v a="$started" -v b="$seen" 'BEGIN { printf "%.0f", (b - a) * 1000 }')
+}
+
+velmora_ms=() floor_ms=()
+measure_startup() {
+  local i desktop
+  note "start-up: one start each to warm up, then $starts each, alternating"
+  desktop=$(desktop_pid) || die "cannot find this prefix's explorer.exe"
+  for ((i = 0; i <= starts; i++)); do
+    start_to_visible "$VELMORA_EXE_WIN" "$VELMORA_TITLE"
+    stop_program "$window"
+    ((i == 0)) || velmora_ms+=("$elapsed_ms")
+    start_to_visible "$FLOOR_DIR_WIN\\floor.exe" "$FLOOR_TITLE"
+    stop_program "$window"
+    ((i == 0)) || floor_ms+=("$elapsed_ms")
+  done
+  [ "$(desktop_pid)" == "$desktop" ] || die "the desktop (explorer.exe) restarted during the starts: not warm"
+  row "start to visible, median of $starts (ms)" \
+    "$(printf '%s\n' "${velmora_ms[@]}" | median)" "$(printf '%s\n' "${floor_ms[@]}" | median)" floor.exe
+  row "start to visible, fastest-slowest (ms)" \
+    "$(printf '%s\n' "${velmora_ms[@]}" | min_max)" "$(printf '%s\n' "${floor_ms[@]}" | min_max)" floor.exe
+}
+
+# ---- while locked -----------------------------------------------------------------------------------
+
+# Velmora locked by Ctrl+L: the lock window is its second visible top-level window.
+lock_velmora() {
+  vd keys "$window" ctrl+l >/dev/null || die "cannot send Ctrl+L to Velmora"
+  local deadline=$((SECONDS + 30))
+  until (($(vd windows --visible | grep -c $'\tVelmoraForm\t') >= 2)); do
+    ((SECONDS < deadline)) || die "Velmora did not lock on Ctrl+L"
+  done
+}
+
+# locked_figures NAME: CPU seconds over the window of the program, the wineserver, and the desktop
+# with the X server (which serve its timers, clip and clicks), then its peak memory so far.
+declare -A locked
+locked_figures() {
+  local name=$1 server desktop hz part
+  server=$(wineserver_pid) || die "cannot find this prefix's wineserver"
+  desktop=$(desktop_pid) || die "cannot find this prefix's explorer.exe"
+  local -A pids=([program]=$program_pid [server]=$server [desktop]="$desktop $VELMORA_XVFB_PID") before=()
+  hz=$(getconf CLK_TCK)
+  sleep 2  # past the first steps (the lock's own set-up)
+  # shellcheck disable=SC2086  # the desktop entry is two processes
+  for part in "${!pids[@]}"; do before[$part]=$(cpu_ticks ${pids[$part]}); done
+  sleep "$locked_seconds"
+  # shellcheck disable=SC2086
+  for part in "${!pids[@]}"; do
+    locked[$name.$part]=$(awk -v t=$(($(cpu_ticks ${pids[$part]}) - before[$part])) -v hz="$hz" \
+      'BEGIN { printf "%.2f", t / hz }')
+  done
+  locked[$name.peak]=$(awk '/^VmHWM:/ { printf "%.1f", $2 / 1024 }' "/proc/$program_pid/status")
+}
+
+measure_locked() {
+  note "locked: floor_timers.exe, then Velmora locked by Ctrl+L, ${locked_seconds} s each"
+  start_to_visible "$FLOOR_DIR_WIN\\floor_timers.exe" "$FLOOR_TIMERS_TITLE"
+  locked_figures floor
+  stop_program "$window"
+  start_to_visible "$VELMORA_EXE_WIN" "$VELMORA_TITLE"
+  lock_velmora
+  locked_figures velmora
+  stop_program ""  # a locked Velmora refuses to close
+  local what
+  for what in "program:CPU, the program" "server:CPU, wineserver" "desktop:CPU, desktop and X server"; do
+    row "locked ${locked_seconds} s: ${what#*:} (s)" "${locked[velmora.${what%%:*}]}" "${locked[floor.${what%%:*}]}" \
+      floor_timers.exe
+  done
+  row "locked: peak memory, VmHWM (MiB)" "${locked[velmora.peak]}" "${locked[floor.peak]}" floor_timers.exe
+}
+
+# ---- the run ----------------------------------------------------------------------------------------
+
+for tool in x86_64-w64-mingw32-strip i686-w64-mingw32-strip getconf pgrep; do
+  command -v "$tool" >/dev/null || die "'$tool' is not installed"
+done
+[ -f "$VELMORA_WIN64_BIN/Velmora.exe" ] || die "no Velmora.exe in $VELMORA_WIN64_BIN (build first)"
+[ -f "$VELMORA_WIN32_BIN/Velmora.exe" ] || die "no Velmora.exe in $VELMORA_WIN32_BIN (build first)"
+[ -f "$VDRIVE" ] || die "no driver at $VDRIVE (build first)"
+mkdir -p "$VELMORA_BENCH_ROOT"
+: >"$VELMORA_BENCH_ROOT/programs.log"
+
+note "building the floors in $VELMORA_BENCH_ROOT"
+build_floor x86_64-w64-mingw32 floor.cpp "$VELMORA_BENCH_ROOT/win64/floor.exe"
+build_floor x86_64-w64-mingw32 floor_timers.cpp "$VELMORA_BENCH_ROOT/win64/floor_timers.exe"
+build_floor i686-w64-mingw32 floor.cpp "$VELMORA_BENCH_ROOT/win32-i686/floor.exe"
+
+row "exe size, stripped, x86_64 (bytes)" \
+  "$(stripped_size x86_64-w64-mingw32 "$VELMORA_WIN64_BIN/Velmora.exe")" \
+  "$(stripped_size x86_64-w64-mingw32 "$VELMORA_BENCH_ROOT/win64/floor.exe")" floor.exe
+row "exe size, stripped, i686 (bytes)" \
+  "$(stripped_size i686-w64-mingw32 "$VELMORA_WIN32_BIN/Velmora.exe")" \
+  "$(stripped_size i686-w64-mingw32 "$VELMORA_BENCH_ROOT/win32-i686/floor.exe")" floor.exe
+
+trap session_end EXIT
+trap 'exit 143' TERM INT HUP
+load_before=$(cut -d' ' -f1-3 /proc/loadavg)
+note "Wine session in $VELMORA_BENCH_ROOT/prefix"
+session_begin
+measure_startup
+((skip_locked)) || measure_locked
+session_end
+trap - EXIT
+! grep -q 'Unhandled ' "$VELMORA_BENCH_ROOT/programs.log" ||
+  die "a program crashed during the run; see $VELMORA_BENCH_ROOT/programs.log"
+
+echo "Velmora bench, $(date '+%Y-%m-%d %H:%M %Z')"
+echo "machine: $(nproc) CPUs, $(awk -F': ' '/^model name/ { print $2; exit }' /proc/cpuinfo);" \
+  "load average $load_before at start, $(cut -d' ' -f1-3 /proc/loadavg) at end"
+echo "$(wine --version); Velmora.exe x86_64 sha256 $(sha256sum "$VELMORA_WIN64_BIN/Velmora.exe" | cut -c1-12);" \
+  "one driver run ${driver_run} s, head start ${headstart} s"
+echo
+print_table
+echo
+echo "start to visible, each start in order (ms):"
+echo "  Velmora: ${velmora_ms[*]}"
+echo "  floor:   ${floor_ms[*]}"
