@@ -1,10 +1,234 @@
 #include "settings/run_parameters.h"
 
+#include <charconv>
+#include <cmath>
+#include <cstdint>
+#include <vector>
+
+#include "resources/resource_ids.h"
+#include "settings/leading_number.h"
+
 namespace settings {
 
+namespace {
+
+ui::FormDesign dialogDesign() {
+  return {
+      .caption = "运行参数设置",
+      .width = 4545,
+      .height = 3225,
+      .clientSize = true,
+      .border = ui::Border::FixedSingle,
+      .startPosition = ui::StartPosition::CenterOwner,
+      .icon = ui::Image{IDI_VELMORA, ui::Image::Kind::Icon},
+  };
+}
+
+constexpr const char* kWarning = "警告！";
+constexpr const char* kNotice = "提示！";
+
+// A change of state counts as a click; setting a box to what it shows already is none.
+void setBox(ui::CheckBox& box, bool checked) {
+  if (box.checked() != checked) box.setChecked(checked);
+}
+
+// What a minute box shows for a stored field; `fallback` where nothing numeric is stored, the
+// minutes the lock window falls back to as well.
+std::string minutesShown(const store::Value& value, const char* fallback) {
+  const double* minutes = std::get_if<double>(&value);
+  return minutes && std::isfinite(*minutes) ? MinutesText(*minutes) : fallback;
+}
+
+std::string storeReason(const store::StoreError& error) {
+  switch (error.problem()) {
+    case store::Problem::FileMissing:
+      return "文件不存在。";
+    case store::Problem::Damaged:
+      return "文件已损坏，或者不是设置文件。";
+    case store::Problem::NotOurs:
+      return "这不是 Velmora 的设置文件。";
+    case store::Problem::NoRow:
+      return "文件中没有设置记录。";
+    case store::Problem::UnknownField:
+      return "文件中缺少设置项。";
+    case store::Problem::Busy:
+      return "文件正被其他程序使用，请稍后再试。";
+    case store::Problem::ReadOnly:
+      return "文件是只读的。";
+    case store::Problem::Io:
+      return "读写文件时出错。";
+  }
+  return {};
+}
+
+// Why the autorun value is missing, with the key it belongs under.
+std::string autorunFailure(const std::string& why) {
+  return "自动运行项未能写入注册表：\nHKEY_LOCAL_MACHINE\\" + std::string(kAutorunKey) + "\n" + why +
+         "\n其余设置已经保存。";
+}
+
+std::string registryError(long code) {
+  return code == 5 ? "没有写入权限，请以管理员身份运行本程序后再应用。" : "系统错误代码 " + std::to_string(code) + "。";
+}
+
+bool isAscii(std::string_view s) {
+  for (char c : s)
+    if (static_cast<unsigned char>(c) >= 0x80) return false;
+  return true;
+}
+
+}  // namespace
+
+std::string AutorunData(std::string_view folder, bool on) {
+  return on ? std::string(folder) + "\\Velmora.exe" : "Velmora.exe";
+}
+
+std::string MinutesText(double minutes) {
+  char text[32];
+  // Whole numbers as plain digits, where a double still holds every whole number exactly.
+  const bool whole = minutes == std::trunc(minutes) && std::fabs(minutes) < 1e15;
+  const auto end = whole ? std::to_chars(text, text + sizeof text, minutes, std::chars_format::fixed, 0).ptr
+                         : std::to_chars(text, text + sizeof text, minutes).ptr;
+  return {text, end};
+}
+
 SheZhiFrm::SheZhiFrm(platform::System& system, store::SettingsStore& store)
-    : ui::Form({.caption = "运行参数设置", .width = 4800, .height = 3600, .clientSize = true}),
-      system_(system),
-      store_(store) {}
+    : ui::Form(dialogDesign()), system_(system), store_(store) {
+  Check1.Click = [this] { Check1_Click(); };
+  Check2.Click = [this] { Check2_Click(); };
+  Check3.Click = [this] { Check3_Click(); };
+  Check4.Click = [this] { Check4_Click(); };
+  Check5.Click = [this] { Check5_Click(); };
+  Check6.Click = [this] { Check6_Click(); };
+  Text1.Change = [this] { Text1_Change(); };
+  Text2.Change = [this] { Text2_Change(); };
+  Command1.Click = [this] { Command1_Click(); };
+  Command2.Click = [this] { Command2_Click(); };
+}
+
+std::string SheZhiFrm::storeFile() const { return store::SettingsFileName(system_.executableFolder()); }
+
+void SheZhiFrm::onLoad() {
+  system_.setWindowPos(handle(), platform::kHwndTopmost, 0, 0, 0, 0, platform::kSwpNoSize);
+  if (!loadRecord()) {
+    close();
+    return;
+  }
+  Command1.setEnabled(false);
+}
+
+bool SheZhiFrm::loadRecord() {
+  try {
+    store::RowScope row(store_);
+    // This order decides which of the exclusive boxes wins for a record that sets several.
+    setBox(Check4, store::AsBool(store_.ReadField("屏保")));
+    setBox(Check5, store::AsBool(store_.ReadField("win屏保")));
+    setBox(Check3, store::AsBool(store_.ReadField("全屏")));
+    setBox(Check2, store::AsBool(store_.ReadField("自动运行")));
+    setBox(Check1, store::AsBool(store_.ReadField("直接锁定")));
+    setBox(Check6, store::AsBool(store_.ReadField("关闭显示")));
+    Text1.setText(minutesShown(store_.ReadField("屏保时间"), "5"));
+    Text2.setText(minutesShown(store_.ReadField("关闭显示时间"), "10"));
+    return true;
+  } catch (const store::StoreError& e) {
+    ui::messageBox(owner(), "运行参数无法读取：\n" + storeFile() + "\n" + storeReason(e), kWarning);
+    return false;
+  }
+}
+
+// --- Click rules: every change enables Apply; the system screensaver excludes the other two.
+
+void SheZhiFrm::Check1_Click() { Command1.setEnabled(true); }
+void SheZhiFrm::Check2_Click() { Command1.setEnabled(true); }
+void SheZhiFrm::Check3_Click() { Command1.setEnabled(true); }
+
+void SheZhiFrm::Check4_Click() {
+  Command1.setEnabled(true);
+  if (Check4.checked()) setBox(Check5, false);
+}
+
+void SheZhiFrm::Check5_Click() {
+  Command1.setEnabled(true);
+  if (Check5.checked()) {
+    setBox(Check4, false);
+    setBox(Check6, false);
+  }
+}
+
+void SheZhiFrm::Check6_Click() {
+  Command1.setEnabled(true);
+  if (Check6.checked()) setBox(Check5, false);
+}
+
+void SheZhiFrm::Text1_Change() { Command1.setEnabled(true); }
+void SheZhiFrm::Text2_Change() { Command1.setEnabled(true); }
+
+// --- Apply and Close
+
+void SheZhiFrm::Command1_Click() {
+  // Both boxes count, ticked or not; a number too large to hold is refused like one below 1.
+  const std::optional<double> screensaverMinutes = LeadingNumber(Text1.text());
+  const std::optional<double> monitorOffMinutes = LeadingNumber(Text2.text());
+  if (!screensaverMinutes || *screensaverMinutes < 1 || !monitorOffMinutes || *monitorOffMinutes < 1) {
+    ui::messageBox(this, "等待时间不能少于1分钟！", kNotice);
+    return;
+  }
+  // The row first: when it cannot be written, nothing else changes and the edits stay to retry.
+  if (!saveRecord(*screensaverMinutes, *monitorOffMinutes)) return;
+  if (Form* main = owner()) {
+    main->setWindowState(Check3.checked() ? ui::WindowState::Maximized : ui::WindowState::Normal);
+    // The new state activates the main window, and may raise it over this dialog; the input
+    // stays here.
+    if (ui::Control* c = focused())
+      c->setFocus();
+    else
+      setFocus();
+  }
+  writeAutorun();
+  Command1.setEnabled(false);
+}
+
+bool SheZhiFrm::saveRecord(double screensaverMinutes, double monitorOffMinutes) {
+  try {
+    store::RowScope row(store_);
+    store_.WriteField("直接锁定", Check1.checked());
+    store_.WriteField("全屏", Check3.checked());
+    // Minutes are kept as stored while their box is clear.
+    store_.WriteField("屏保", Check4.checked());
+    if (Check4.checked()) store_.WriteField("屏保时间", screensaverMinutes);
+    store_.WriteField("Win屏保", Check5.checked());
+    store_.WriteField("关闭显示", Check6.checked());
+    if (Check6.checked()) store_.WriteField("关闭显示时间", monitorOffMinutes);
+    store_.WriteField("自动运行", Check2.checked());
+    store_.CommitRow();
+    return true;
+  } catch (const store::StoreError& e) {
+    ui::messageBox(this, "运行参数未能保存，设置文件保持原样：\n" + storeFile() + "\n" + storeReason(e), kWarning);
+    return false;
+  }
+}
+
+// Written on every Apply: switching autorun off rewrites the value with the bare file name.
+void SheZhiFrm::writeAutorun() {
+  const std::string data = AutorunData(system_.executableFolder(), Check2.checked());
+  // The platform hands these bytes to the ANSI call, which would garble a folder name outside
+  // ASCII; such a folder is told rather than written wrongly.
+  if (!isAscii(data)) {
+    ui::messageBox(this, autorunFailure("程序所在文件夹的名称含有非英文字符：\n" + system_.executableFolder()),
+                   kWarning);
+    return;
+  }
+  std::vector<std::uint8_t> bytes(data.begin(), data.end());
+  bytes.push_back(0);  // a REG_SZ counts its terminating zero
+  platform::RegKey key = 0;
+  long result = system_.regCreateKey(platform::RegRoot::LocalMachine, std::string(kAutorunKey), &key);
+  if (result == 0) {
+    result = system_.regSetValueEx(key, std::string(kAutorunValue), platform::kRegSz, bytes);
+    system_.regCloseKey(key);
+  }
+  if (result != 0) ui::messageBox(this, autorunFailure(registryError(result)), kWarning);
+}
+
+void SheZhiFrm::Command2_Click() { close(); }
 
 }  // namespace settings

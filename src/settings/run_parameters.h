@@ -1,5 +1,9 @@
-// SheZhiFrm, the run-parameters dialog.
+// SheZhiFrm, the run-parameters dialog: edits the fields of the settings row other than the
+// password, sets the main window's state from 全屏 and writes the machine-wide autorun value.
 #pragma once
+
+#include <string>
+#include <string_view>
 
 #include "platform/system.h"
 #include "store/settings_store.h"
@@ -8,13 +12,59 @@
 
 namespace settings {
 
+// Where and under which name the autorun entry is written.
+inline constexpr std::string_view kAutorunKey = "Software\\Microsoft\\Windows\\CurrentVersion\\Run";
+inline constexpr std::string_view kAutorunValue = "Velmora";
+
+// The autorun data: the program's folder joined with "\Velmora.exe" when autorun is on (as the
+// folder is reported, so a drive root gives "C:\\Velmora.exe"), the bare file name when it is off.
+std::string AutorunData(std::string_view folder, bool on);
+
+// A stored number of minutes as the dialog shows it: whole numbers as plain digits.
+std::string MinutesText(double minutes);
+
 class SheZhiFrm : public ui::Form {
  public:
   SheZhiFrm(platform::System& system, store::SettingsStore& store);
 
  private:
+  void onLoad() override;
+
+  void Check1_Click();
+  void Check2_Click();
+  void Check3_Click();
+  void Check4_Click();
+  void Check5_Click();
+  void Check6_Click();
+  void Text1_Change();
+  void Text2_Change();
+  void Command1_Click();
+  void Command2_Click();
+
+  // Load steps 2 to 5; false when the row cannot be read.
+  bool loadRecord();
+  // Apply steps 2 to 7, 9 and 10: the row, in one commit; false when it could not be written.
+  bool saveRecord(double screensaverMinutes, double monitorOffMinutes);
+  void writeAutorun();
+  std::string storeFile() const;
+
   platform::System& system_;
   store::SettingsStore& store_;
+
+  // Declared in tab order.
+  ui::CheckBox Check4{this, {240, 1200, 2775, 255}, "允许Velmora屏幕保护　等待：", {.name = "Check4"}};
+  ui::CheckBox Check3{this, {240, 720, 1935, 255}, "全屏加锁,保护隐私", {.name = "Check3"}};
+  ui::CheckBox Check2{this, {2400, 240, 2055, 255}, "系统启动时自动运行", {.name = "Check2"}};
+  ui::CheckBox Check1{this, {240, 240, 2055, 255}, "程序运行后直接锁定", {.name = "Check1"}};
+  ui::CheckBox Check5{this, {240, 2160, 3135, 255}, "允许Windows屏幕保护与电源管理", {.name = "Check5"}};
+  ui::Button Command1{
+      this, {960, 2640, 975, 375}, "应用", ui::ButtonRole::Normal, {.enabled = false, .name = "Command1"}};
+  ui::Button Command2{this, {2760, 2640, 975, 375}, "关闭", ui::ButtonRole::Normal, {.name = "Command2"}};
+  ui::CheckBox Check6{this, {240, 1680, 2295, 255}, "允许关闭显示器　等待：", {.name = "Check6"}};
+  ui::TextBox Text1{this, {2880, 1200, 375, 270}, {.name = "Text1"}};
+  ui::Label Label2{this, {3360, 1200, 615, 255}, "分钟后", {.name = "Label2"}};
+  ui::TextBox Text2{this, {2520, 1680, 375, 270}, {.name = "Text2"}};
+  ui::Label Label4{this, {3000, 1680, 735, 255}, "分钟后", {.name = "Label4"}};
 };
 
 }  // namespace settings

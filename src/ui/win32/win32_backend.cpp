@@ -457,6 +457,8 @@ LRESULT Win32Form::handle(UINT msg, WPARAM wp, LPARAM lp) {
                    info.bmHeight, SRCCOPY);
         SelectObject(mem, old);
         DeleteDC(mem);
+      } else {
+        FillRect(di->hDC, &r, backBrush());  // no picture (yet): the background, not stale pixels
       }
       return TRUE;
     }
