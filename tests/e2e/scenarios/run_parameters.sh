@@ -1,0 +1,172 @@
+#!/usr/bin/env bash
+# The run-parameters dialog, opened from the main window's menu: its frame and controls; ticked
+# options and minutes go into stop.sys and the machine-wide autorun value on Apply, 全屏 maximises
+# the main window at once; minutes below 1 are refused with nothing written; minutes of a clear
+# box stay as stored and come back at the next opening; Close and the close box apply nothing.
+source "$(dirname "$0")/../lib/scenario.sh"
+scenario_begin run_parameters
+
+TITLE=运行参数设置
+RUN_KEY='HKLM\Software\Microsoft\Windows\CurrentVersion\Run'
+
+# Places in the dialog's client area at 96 dpi (twips / 15).
+declare -A at=(
+  [Check1]=16,16,137,17 [Check2]=160,16,137,17 [Check3]=16,48,129,17 [Check4]=16,80,185,17
+  [Check6]=16,112,153,17 [Check5]=16,144,209,17 [Text1]=192,80,25,18 [Text2]=168,112,25,18
+  [Label2]=224,80,41,17 [Label4]=200,112,49,17 [Command1]=64,176,65,25 [Command2]=184,176,65,25
+)
+
+# Clicks a control of the dialog: a check box on its box, anything else in its right half (the
+# left edge of Text1 lies under Check4 in the design).
+click_control() {
+  local x y w h sx sy px
+  IFS=, read -r x y w h <<<"${at[$1]}"
+  px=$((x + 7))
+  [[ $1 == Check* ]] || px=$((x + w * 3 / 4))
+  read -r sx sy < <(vd point "$dlg" "$px" $((y + h / 2))) || abort "cannot map $1"
+  vd click "$sx" "$sy" >/dev/null || abort "cannot click $1"
+  vd settle "$dlg" >/dev/null
+}
+
+# The text of the child at a control's place.
+control_text() {
+  local _h _class _id _visible rect text
+  while IFS=$'\t' read -r _h _class _id _visible rect text; do
+    [ "$rect" != "${at[$1]}" ] || { printf '%s\n' "$text"; return 0; }
+  done < <(vd children "$dlg")
+  return 1
+}
+
+# Replaces a minute box's text as a user would: click into it, select it all, type.
+type_minutes() {
+  click_control "$1"
+  vd keys "$dlg" home shift+end "text:$2" >/dev/null || abort "cannot type into $1"
+  vd settle "$dlg" >/dev/null
+  expect_eq "$1 after typing" "$(control_text "$1")" "$2"
+}
+
+apply_enabled() { field enabled "$(vd child "$dlg" 应用)"; }
+
+stored() { python3 "$STORE_PY" get "$STORE" "$@" | tr '\n' ' ' | sed 's/ $//'; }
+stored_fields=(直接锁定 自动运行 全屏 屏保 屏保时间 win屏保 关闭显示 关闭显示时间)
+
+# The data of the autorun value, or "absent".
+autorun() {
+  local out
+  out=$(velmora_wine reg query "$RUN_KEY" /v Velmora 2>/dev/null | tr -d '\r') || { echo absent; return; }
+  awk '$1 == "Velmora" && $2 == "REG_SZ" { sub(/^[ \t]*Velmora[ \t]+REG_SZ[ \t]+/, ""); print; found = 1 }
+       END { if (!found) print "absent" }' <<<"$out"
+}
+
+zoomed() { field zoomed "$(vd info "$win")"; }
+
+open_dialog() {
+  vd choose "$win" "设置(&S)" "运行参数(&P)" || abort "cannot choose 运行参数(&P)"
+  dlg=$(vd wait-window "$TITLE") || abort "no window titled '$TITLE'"
+  vd settle "$dlg" >/dev/null
+}
+
+session_begin apply
+velmora_start
+win=$(vd wait-window "Velmora v1.5.2") || abort "no window titled 'Velmora v1.5.2'"
+expect_eq "autorun value before any Apply" "$(autorun)" absent
+
+open_dialog
+info=$(vd info "$dlg")
+for expected in visible=1 topmost=1 caption=1 sysmenu=1 sizable=0 minbox=0 maxbox=0 "owner=$win"; do
+  expect_field "dialog ${expected%%=*}" "$info" "${expected%%=*}" "${expected#*=}"
+done
+expect_like "dialog client area" "$(field client "$info")" "*,*,303,215"
+# Centred on the main window (give or take a pixel), but never off the screen's top-left: the
+# dialog is larger than the main window in its corner.
+IFS=, read -r mx my mw mh <<<"$(field window "$(vd info "$win")")"
+IFS=, read -r dx dy dw dh <<<"$(field window "$info")"
+cx=$((mx + (mw - dw) / 2)) cy=$((my + (mh - dh) / 2))
+((cx < 0)) && cx=0
+((cy < 0)) && cy=0
+((dx - cx <= 1 && cx - dx <= 1 && dy - cy <= 1 && cy - dy <= 1)) ||
+  e2e_fail "dialog at $dx,$dy (${dw}x$dh) is not centred on the main window at $mx,$my (${mw}x$mh)"
+
+declare -A seen
+while IFS=$'\t' read -r _ class _ visible rect text; do
+  seen[$rect]="$class $visible $text"
+done < <(vd children "$dlg")
+while read -r name class text; do
+  expect_eq "$name (class, shown, text)" "${seen[${at[$name]}]-missing}" "$class 1 $text"
+done <<'CONTROLS'
+Check1 Button 程序运行后直接锁定
+Check2 Button 系统启动时自动运行
+Check3 Button 全屏加锁,保护隐私
+Check4 Button 允许Velmora屏幕保护　等待：
+Check6 Button 允许关闭显示器　等待：
+Check5 Button 允许Windows屏幕保护与电源管理
+Text1 Edit 5
+Text2 Edit 10
+Label2 Static 分钟后
+Label4 Static 分钟后
+Command1 Button 应用
+Command2 Button 关闭
+CONTROLS
+expect_eq "应用 after opening" "$(apply_enabled)" 0
+expect_field "关闭 after opening" "$(vd child "$dlg" 关闭)" enabled 1
+shot run_parameters "$dlg"
+
+say "tick 系统启动时自动运行, 全屏, own screensaver and monitor off; minutes 7 and 1.5; Apply"
+for box in Check2 Check3 Check4 Check6; do click_control "$box"; done
+type_minutes Text1 7
+type_minutes Text2 1.5
+expect_eq "应用 after edits" "$(apply_enabled)" 1
+click_control Command1
+expect_eq "应用 after Apply" "$(apply_enabled)" 0
+expect_eq "stored after the first Apply" "$(stored "${stored_fields[@]}")" "0 1 1 1 7.0 0 1 1.5"
+expect_eq "autorun value on" "$(autorun)" 'C:\Velmora\Velmora.exe'
+expect_eq "main window maximised by 全屏" "$(zoomed)" 1
+info=$(vd info "$dlg")
+expect_field "dialog still open after Apply" "$info" visible 1
+expect_field "dialog keeps the input after Apply" "$info" foreground 1
+vd settle "$win" >/dev/null
+shot run_parameters-applied "$dlg"
+
+say "minutes 0: refused, nothing written"
+store_before=$(sha "$STORE")
+type_minutes Text1 0
+click_control Command1
+box=$(vd msgbox 提示！ --press none) || abort "no 提示！ box for minutes 0"
+expect_field "refusal text" "$box" text "等待时间不能少于1分钟！"
+expect_field "refusal icon" "$box" icon 0
+expect_eq "refusal buttons" "$(fields button "$box")" "确定"
+shot run_parameters-refused
+vd press "$(field hwnd "$box")" ok >/dev/null || abort "cannot dismiss the 提示！ box"
+expect_eq "stop.sys after a refused Apply" "$(sha "$STORE")" "$store_before"
+expect_eq "autorun value after a refused Apply" "$(autorun)" 'C:\Velmora\Velmora.exe'
+expect_eq "main window after a refused Apply" "$(zoomed)" 1
+expect_eq "应用 after a refused Apply" "$(apply_enabled)" 1
+
+say "autorun and 全屏 off, the system screensaver on (it clears the other two); minutes 9; Apply"
+type_minutes Text1 9
+for box in Check2 Check3 Check5; do click_control "$box"; done
+click_control Command1
+expect_eq "应用 after the second Apply" "$(apply_enabled)" 0
+expect_eq "stored after the second Apply" "$(stored "${stored_fields[@]}")" "0 0 0 0 7.0 1 0 1.5"
+expect_eq "autorun value off" "$(autorun)" 'Velmora.exe'
+expect_eq "main window back to normal" "$(zoomed)" 0
+
+say "关闭, then the close box after edits: nothing applied; the stored minutes come back"
+vd press "$dlg" 关闭 >/dev/null || abort "关闭 did not close the dialog"
+open_dialog
+expect_eq "Text1 at the next opening" "$(control_text Text1)" 7
+expect_eq "Text2 at the next opening" "$(control_text Text2)" 1.5
+expect_eq "应用 at the next opening" "$(apply_enabled)" 0
+store_before=$(sha "$STORE")
+click_control Check1
+click_control Check3
+type_minutes Text2 30
+vd close "$dlg"
+vd wait-gone "$dlg" || abort "the close box did not close the dialog"
+expect_eq "stop.sys after the close box" "$(sha "$STORE")" "$store_before"
+expect_eq "main window after the close box" "$(zoomed)" 0
+
+vd choose "$win" "操作(&O)" "退出(&E)" || abort "cannot choose 退出(&E)"
+expect_exit 0
+
+scenario_end

@@ -1,0 +1,438 @@
+#include "settings/run_parameters.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "store/sqlite_db.h"
+#include "window_test_fixture.h"
+
+namespace {
+
+using store::Value;
+
+// The main window as far as the dialog sees it: its owner, whose state Apply sets.
+class Owner : public ui::Form {
+ public:
+  Owner() : ui::Form({.caption = "owner", .width = 4290, .height = 2520, .clientSize = true}) {}
+};
+
+const char* const kBoxes[] = {"Check1", "Check2", "Check3", "Check4", "Check5", "Check6"};
+const std::string kRunKey = "2147483650\\Software\\Microsoft\\Windows\\CurrentVersion\\Run";
+
+class RunParametersTest : public test::WindowTest {
+ protected:
+  void SetUp() override {
+    store_.Connect(folder_.string());
+    owner_.show();
+  }
+
+  // Opens the dialog and runs `steps` in it; a dialog the steps leave open is closed after them.
+  void whileOpen(std::function<void()> steps) {
+    ui_.then([this, steps = std::move(steps)] {
+      steps();
+      if (dialog_.isLoaded()) ui_.requestClose(dialog_);
+    });
+    dialog_.showModal(owner_);
+  }
+
+  ui::CheckBox& box(const char* name) { return control<ui::CheckBox>(dialog_, name); }
+  ui::TextBox& text(const char* name) { return control<ui::TextBox>(dialog_, name); }
+  ui::Control& apply() { return control(dialog_, "Command1"); }
+  // The boxes as ticks, Check1 first: "010100".
+  std::string ticks() {
+    std::string s;
+    for (const char* name : kBoxes) s += box(name).checked() ? '1' : '0';
+    return s;
+  }
+  void tick(const std::string& wanted) {
+    for (std::size_t i = 0; i < wanted.size(); ++i)
+      if (box(kBoxes[i]).checked() != (wanted[i] == '1')) ui_.click(box(kBoxes[i]));
+  }
+  std::vector<std::uint8_t> autorunData() {
+    auto& value = system_.registry.at(kRunKey).at("Velmora");
+    EXPECT_EQ(value.first, platform::kRegSz);
+    return value.second;
+  }
+  static std::vector<std::uint8_t> sz(const std::string& s) {
+    std::vector<std::uint8_t> bytes(s.begin(), s.end());
+    bytes.push_back(0);
+    return bytes;
+  }
+
+  Owner owner_;
+  settings::SheZhiFrm dialog_{system_, store_};
+};
+
+TEST_F(RunParametersTest, OpensAsDesigned) {
+  whileOpen([&] {
+    EXPECT_EQ(dialog_.caption(), "运行参数设置");
+    EXPECT_EQ(dialog_.geometry().clientWidth, 4545);
+    EXPECT_EQ(dialog_.geometry().clientHeight, 3225);
+    EXPECT_EQ(dialog_.design().startPosition, ui::StartPosition::CenterOwner);
+    EXPECT_FALSE(dialog_.design().minButton || dialog_.design().maxButton);
+    EXPECT_EQ(system_.calls, std::vector<std::string>{"SetWindowPos(-1,0,0,0,0,1)"});
+
+    // Declaration order is the tab order.
+    std::vector<std::string> order;
+    for (ui::Control* c : dialog_.controls()) order.push_back(c->style().name + " " + c->text());
+    EXPECT_EQ(order,
+              (std::vector<std::string>{
+                  "Check4 允许Velmora屏幕保护\u3000等待\uFF1A", "Check3 全屏加锁,保护隐私", "Check2 系统启动时自动运行",
+                  "Check1 程序运行后直接锁定", "Check5 允许Windows屏幕保护与电源管理", "Command1 应用", "Command2 关闭",
+                  "Check6 允许关闭显示器\u3000等待\uFF1A", "Text1 5", "Label2 分钟后", "Text2 10", "Label4 分钟后"}));
+    EXPECT_TRUE(box("Check4").hasFocus());
+    EXPECT_EQ(ticks(), "000000");
+    EXPECT_FALSE(apply().enabled());
+    EXPECT_TRUE(control(dialog_, "Command2").enabled());
+    for (const char* name : {"Command1", "Command2"})
+      EXPECT_EQ(control<ui::Button>(dialog_, name).role(), ui::ButtonRole::Normal) << name;
+
+    // Enter and Esc do nothing special.
+    ui_.pressKey(ui::key::Escape);
+    ui_.pressKey(ui::key::Return);
+    EXPECT_TRUE(dialog_.isLoaded());
+    EXPECT_TRUE(ui_.messages.empty());
+  });
+}
+
+TEST_F(RunParametersTest, LoadSetsTheBoxesInOrderWithTheirInterlocks) {
+  const struct {
+    bool 屏保, win屏保, 关闭显示;
+    const char* shown;  // Check4, Check5, Check6
+  } cases[] = {
+      {false, false, false, "000"}, {true, false, false, "100"}, {false, true, false, "010"},
+      {true, false, true, "101"},   {true, true, false, "010"},  {false, true, true, "001"},
+      {true, true, true, "001"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string("stored ") + c.shown);
+    setStored({{"屏保", c.屏保}, {"win屏保", c.win屏保}, {"关闭显示", c.关闭显示}});
+    whileOpen([&] {
+      EXPECT_EQ(ticks().substr(3), c.shown);
+      EXPECT_FALSE(apply().enabled()) << "load leaves Apply disabled, whatever it changed";
+    });
+    // What was shown is what the next Apply stores.
+    whileOpen([&] {
+      ui_.click(box("Check1"));
+      ui_.click(box("Check1"));
+      ui_.click(apply());
+    });
+    EXPECT_EQ(stored("屏保"), Value{c.shown[0] == '1'});
+    EXPECT_EQ(stored("win屏保"), Value{c.shown[1] == '1'});
+    EXPECT_EQ(stored("关闭显示"), Value{c.shown[2] == '1'});
+  }
+}
+
+TEST_F(RunParametersTest, LoadShowsTheStoredFields) {
+  const struct {
+    Value boolean;
+    Value minutes1, minutes2;
+    const char* ticks;
+    const char* text1;
+    const char* text2;
+  } cases[] = {
+      {true, 7.0, 546.0, "111100", "7", "546"},
+      {false, 1.5, 100000.0, "000000", "1.5", "100000"},
+      {std::monostate{}, 0.0, -3.0, "000000", "0", "-3"},
+      // No number stored: the minutes the lock window falls back to.
+      {true, std::monostate{}, std::monostate{}, "111100", "5", "10"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.text1);
+    setStored({{"直接锁定", c.boolean},
+               {"自动运行", c.boolean},
+               {"全屏", c.boolean},
+               {"屏保", c.boolean},
+               {"win屏保", false},
+               {"关闭显示", false},
+               {"屏保时间", c.minutes1},
+               {"关闭显示时间", c.minutes2}});
+    whileOpen([&] {
+      EXPECT_EQ(ticks(), c.ticks);
+      EXPECT_EQ(text("Text1").text(), c.text1);
+      EXPECT_EQ(text("Text2").text(), c.text2);
+      EXPECT_FALSE(apply().enabled());
+    });
+  }
+  EXPECT_EQ(settings::MinutesText(1e20), "1e+20");
+  EXPECT_EQ(settings::MinutesText(0.1), "0.1");
+}
+
+TEST_F(RunParametersTest, EveryChangeEnablesApplyUntilTheNextApply) {
+  whileOpen([&] {
+    auto enabledBy = [&](const std::string& what, const std::function<void()>& change) {
+      change();
+      EXPECT_TRUE(apply().enabled()) << what;
+      ui_.click(apply());
+      EXPECT_FALSE(apply().enabled()) << what << ": a successful Apply disables it";
+    };
+    for (const char* name : kBoxes) {
+      enabledBy(std::string(name) + " ticked", [&] { ui_.click(box(name)); });
+      enabledBy(std::string(name) + " cleared", [&] { ui_.click(box(name)); });
+    }
+    enabledBy("Text1 edited", [&] { text("Text1").setText("55"); });
+    enabledBy("Text1 edited back", [&] { text("Text1").setText("5"); });
+    enabledBy("Text2 edited", [&] {
+      text("Text2").setText("abc");
+      text("Text2").setText("10");
+    });
+    EXPECT_TRUE(ui_.messages.empty());
+  });
+}
+
+TEST_F(RunParametersTest, TheSystemScreensaverExcludesTheOwnOptions) {
+  whileOpen([&] {
+    tick("000101");
+    EXPECT_EQ(ticks(), "000101") << "the own screensaver and the monitor go together";
+    ui_.click(box("Check5"));
+    EXPECT_EQ(ticks(), "000010") << "the system screensaver clears both";
+    ui_.click(box("Check4"));
+    EXPECT_EQ(ticks(), "000100");
+    ui_.click(box("Check5"));
+    ui_.click(box("Check6"));
+    EXPECT_EQ(ticks(), "000001");
+    tick("111011");
+    EXPECT_EQ(ticks(), "111001") << "ticking Check5 cleared Check6 again; the others are free";
+    EXPECT_TRUE(text("Text1").enabled() && text("Text2").enabled()) << "no rule touches the minute boxes";
+  });
+}
+
+TEST_F(RunParametersTest, ApplyWritesWhatIsShownAndKeepsTheMinutesOfAClearBox) {
+  const Value password = stored("密码");
+  whileOpen([&] {
+    tick("111101");
+    text("Text1").setText("7");
+    text("Text2").setText("1.5");
+    system_.calls.clear();
+    ui_.click(apply());
+
+    EXPECT_TRUE(ui_.messages.empty());
+    EXPECT_TRUE(dialog_.isLoaded());
+    EXPECT_FALSE(apply().enabled());
+    EXPECT_EQ(owner_.windowState(), ui::WindowState::Maximized);
+    EXPECT_EQ(system_.calls,
+              (std::vector<std::string>{"RegCreateKey(2147483650,Software\\Microsoft\\Windows\\CurrentVersion\\Run)",
+                                        "RegSetValueEx(Velmora,1," + std::to_string(folder_.string().size() + 13) + ")",
+                                        "RegCloseKey(256)"}));
+    EXPECT_EQ(autorunData(), sz(folder_.string() + "\\Velmora.exe"));
+    for (const char* field : {"直接锁定", "自动运行", "全屏", "屏保", "关闭显示"})
+      EXPECT_EQ(stored(field), Value{true}) << field;
+    EXPECT_EQ(stored("win屏保"), Value{false});
+    EXPECT_EQ(stored("屏保时间"), Value{7.0});
+    EXPECT_EQ(stored("关闭显示时间"), Value{1.5});
+
+    // Clear boxes keep their minutes as stored, whatever their texts say.
+    tick("000010");
+    text("Text1").setText("9");
+    text("Text2").setText("12");
+    ui_.click(apply());
+    for (const char* field : {"直接锁定", "自动运行", "全屏", "屏保", "关闭显示"})
+      EXPECT_EQ(stored(field), Value{false}) << field;
+    EXPECT_EQ(stored("win屏保"), Value{true});
+    EXPECT_EQ(stored("屏保时间"), Value{7.0});
+    EXPECT_EQ(stored("关闭显示时间"), Value{1.5});
+    EXPECT_EQ(owner_.windowState(), ui::WindowState::Normal);
+    EXPECT_EQ(autorunData(), sz("Velmora.exe")) << "autorun off rewrites the value, it never deletes it";
+
+    // The window state and the autorun value are written on every Apply, changed or not.
+    owner_.setWindowState(ui::WindowState::Maximized);
+    system_.registry.clear();
+    text("Text1").setText("8");
+    ui_.click(apply());
+    EXPECT_EQ(owner_.windowState(), ui::WindowState::Normal);
+    EXPECT_EQ(autorunData(), sz("Velmora.exe"));
+  });
+  EXPECT_EQ(stored("密码"), password);
+  whileOpen([&] {
+    EXPECT_EQ(ticks(), "000010");
+    EXPECT_EQ(text("Text1").text(), "7");
+    EXPECT_EQ(text("Text2").text(), "1.5");
+  });
+}
+
+TEST_F(RunParametersTest, MinutesAreReadFromTheStartOfTheText) {
+  const struct {
+    const char* text;
+    double minutes;
+  } cases[] = {{"1", 1}, {"1.5", 1.5}, {"3分钟", 3}, {"1 0", 10}, {"99999", 99999}, {"&H10", 16}, {"2D1", 20}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.text);
+    whileOpen([&] {
+      tick("000101");
+      text("Text1").setText(c.text);
+      text("Text2").setText(c.text);
+      ui_.click(apply());
+      EXPECT_TRUE(ui_.messages.empty());
+    });
+    EXPECT_EQ(stored("屏保时间"), Value{c.minutes});
+    EXPECT_EQ(stored("关闭显示时间"), Value{c.minutes});
+  }
+}
+
+TEST_F(RunParametersTest, MinutesBelowOneOrNoNumberRefuseApplyInEitherBox) {
+  const struct {
+    const char* text1;
+    const char* text2;
+  } cases[] = {{"0", "10"},  {"5", ""},       {"abc", "10"},  {"5", "0.5"},
+               {"-3", "10"}, {"1e400", "10"}, {"5", "1D999"}, {"5", "&H"}};
+  for (const char* boxes : {"111101", "000010"}) {  // ticked minute boxes or not: both are tested
+    for (const auto& c : cases) {
+      SCOPED_TRACE(std::string(boxes) + " '" + c.text1 + "' '" + c.text2 + "'");
+      ui_.messages.clear();
+      system_.calls.clear();
+      const std::string before = fileBytes();
+      whileOpen([&] {
+        tick(boxes);
+        text("Text1").setText(c.text1);
+        text("Text2").setText(c.text2);
+        ui_.click(apply());
+        ASSERT_EQ(ui_.messages.size(), 1u);
+        EXPECT_EQ(ui_.messages[0].text, "等待时间不能少于1分钟！");
+        EXPECT_EQ(ui_.messages[0].title, "提示！");
+        EXPECT_TRUE(dialog_.isLoaded());
+        EXPECT_TRUE(apply().enabled());
+      });
+      EXPECT_EQ(fileBytes(), before);
+      EXPECT_TRUE(system_.callsStartingWith("Reg").empty());
+      EXPECT_EQ(owner_.windowState(), ui::WindowState::Normal);
+    }
+  }
+}
+
+TEST_F(RunParametersTest, AutorunDataJoinsTheFolderAsReported) {
+  const struct {
+    const char* folder;
+    bool on;
+    const char* data;
+  } cases[] = {
+      {"D:\\Tools", true, "D:\\Tools\\Velmora.exe"},
+      {"D:\\", true, "D:\\\\Velmora.exe"},  // a drive root doubles the separator
+      {"D:\\Tools", false, "Velmora.exe"},
+      {"D:\\工具", false, "Velmora.exe"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.data);
+    system_.folder = c.folder;  // the store stays connected where it is
+    system_.registry.clear();
+    whileOpen([&] {
+      if (box("Check2").checked() != c.on)
+        ui_.click(box("Check2"));
+      else
+        text("Text1").setText(text("Text1").text() + "0");
+      ui_.click(apply());
+    });
+    EXPECT_TRUE(ui_.messages.empty());
+    EXPECT_EQ(autorunData(), sz(c.data));
+    EXPECT_EQ(stored("自动运行"), Value{c.on});
+  }
+}
+
+TEST_F(RunParametersTest, AnAutorunValueThatCannotBeWrittenIsToldAndTheRecordKept) {
+  const struct {
+    const char* folder;
+    long result;
+    const char* why;
+  } cases[] = {
+      {nullptr, 5, "管理员"},  // a standard user may not write under HKEY_LOCAL_MACHINE
+      {nullptr, 1450, "1450"},
+      {"D:\\工具", 0, "D:\\工具"},  // the ANSI call would garble the name
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.why);
+    setStored({{"自动运行", false}, {"直接锁定", false}});
+    if (c.folder) system_.folder = c.folder;
+    system_.registryWriteResult = c.result;
+    system_.registry.clear();
+    system_.calls.clear();
+    ui_.messages.clear();
+    whileOpen([&] {
+      tick("11");
+      ui_.click(apply());
+      ASSERT_EQ(ui_.messages.size(), 1u);
+      EXPECT_EQ(ui_.messages[0].title, "警告！");
+      EXPECT_NE(ui_.messages[0].text.find("自动运行项未能写入注册表"), std::string::npos) << ui_.messages[0].text;
+      EXPECT_NE(ui_.messages[0].text.find(c.why), std::string::npos) << ui_.messages[0].text;
+      EXPECT_NE(ui_.messages[0].text.find("其余设置已经保存"), std::string::npos);
+      EXPECT_FALSE(apply().enabled()) << "the record was applied";
+    });
+    EXPECT_EQ(stored("自动运行"), Value{true});
+    EXPECT_EQ(stored("直接锁定"), Value{true});
+    EXPECT_FALSE(system_.registry.count(kRunKey) && system_.registry.at(kRunKey).count("Velmora"));
+    EXPECT_EQ(system_.callsStartingWith("Reg").size(), c.result ? 1u : 0u) << "no value set, no key to close";
+
+    // Off again, where the system lets it: the bare name goes in.
+    system_.registryWriteResult = 0;
+    ui_.messages.clear();
+    whileOpen([&] {
+      tick("00");
+      ui_.click(apply());
+    });
+    EXPECT_TRUE(ui_.messages.empty());
+    EXPECT_EQ(autorunData(), sz("Velmora.exe"));
+  }
+}
+
+TEST_F(RunParametersTest, AStoreThatCannotBeWrittenKeepsEverythingAsItWas) {
+  whileOpen([&] {
+    tick("101100");
+    text("Text1").setText("20");
+    const std::string before = fileBytes();
+    {
+      store::sqlite::Database other(storePath(), store::sqlite::OpenMode::ReadWrite);
+      other.Exec("BEGIN IMMEDIATE");
+      system_.calls.clear();
+      ui_.click(apply());
+      EXPECT_EQ(fileBytes(), before);
+    }
+    ASSERT_EQ(ui_.messages.size(), 1u);
+    EXPECT_EQ(ui_.messages[0].title, "警告！");
+    EXPECT_NE(ui_.messages[0].text.find("未能保存"), std::string::npos);
+    EXPECT_NE(ui_.messages[0].text.find(storePath()), std::string::npos);
+    EXPECT_TRUE(system_.callsStartingWith("Reg").empty());
+    EXPECT_EQ(owner_.windowState(), ui::WindowState::Normal);
+    EXPECT_TRUE(apply().enabled()) << "the edits stay, to apply once the file is free";
+
+    ui_.click(apply());
+    EXPECT_EQ(ui_.messages.size(), 1u);
+    EXPECT_FALSE(apply().enabled());
+  });
+  EXPECT_EQ(stored("屏保时间"), Value{20.0});
+  EXPECT_EQ(stored("全屏"), Value{true});
+}
+
+TEST_F(RunParametersTest, ARecordThatCannotBeReadIsToldAndTheDialogNotShown) {
+  { store::sqlite::Database(storePath(), store::sqlite::OpenMode::ReadWrite).Exec("DELETE FROM 密码"); }
+  dialog_.showModal(owner_);
+  EXPECT_FALSE(dialog_.isLoaded());
+  ASSERT_EQ(ui_.messages.size(), 1u);
+  EXPECT_EQ(ui_.messages[0].title, "警告！");
+  EXPECT_EQ(ui_.messages[0].owner, &owner_);
+  EXPECT_NE(ui_.messages[0].text.find("没有设置记录"), std::string::npos) << ui_.messages[0].text;
+}
+
+TEST_F(RunParametersTest, CloseAndTheCloseBoxDiscardUnappliedEdits) {
+  const std::string before = fileBytes();
+  for (bool closeBox : {false, true}) {
+    whileOpen([&] {
+      tick("111101");
+      text("Text1").setText("30");
+      if (closeBox)
+        ui_.requestClose(dialog_);
+      else
+        ui_.click(control(dialog_, "Command2"));
+      EXPECT_FALSE(dialog_.isLoaded());
+    });
+    EXPECT_EQ(fileBytes(), before);
+    EXPECT_TRUE(system_.callsStartingWith("Reg").empty());
+    whileOpen([&] {
+      EXPECT_EQ(ticks(), "000000");
+      EXPECT_EQ(text("Text1").text(), "5");
+    });
+  }
+  EXPECT_TRUE(ui_.messages.empty());
+}
+
+}  // namespace
