@@ -216,7 +216,7 @@ void Win32Form::buildMenu() {
 
 std::unique_ptr<ControlPeer> Win32Form::createControl(Control& c) {
   const Rect& r = c.rect();
-  DWORD style = WS_CHILD | (c.visible() ? WS_VISIBLE : 0) | (c.enabled() ? 0 : WS_DISABLED);
+  DWORD style = WS_CHILD | WS_CLIPSIBLINGS | (c.visible() ? WS_VISIBLE : 0) | (c.enabled() ? 0 : WS_DISABLED);
   DWORD ex = 0;
   const wchar_t* cls = L"STATIC";
   std::string text = c.text();
@@ -248,6 +248,8 @@ std::unique_ptr<ControlPeer> Win32Form::createControl(Control& c) {
   HWND h = CreateWindowExW(ex, cls, widen(text).c_str(), style, px(r.left), py(r.top), px(r.width), py(r.height),
                            hwnd_, reinterpret_cast<HMENU>(static_cast<INT_PTR>(nextControlId_++)),
                            backend_.instance(), nullptr);
+  // A control declared later lies above the earlier ones where they overlap.
+  SetWindowPos(h, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
   SendMessageW(h, WM_SETFONT, reinterpret_cast<WPARAM>(backend_.font(c.font())), FALSE);
   if (c.kind() == ControlKind::TextBox) {
     auto& box = static_cast<TextBox&>(c);
