@@ -13,8 +13,12 @@ namespace {
 ui::FormDesign lockDesign() {
   return {
       .caption = velmora::kAppTitle,
+      // The designed 2820 twips were the outer height, which leaves the bottom labels ("密码错误，重输！",
+      // the credit, "2006.3") cut off or outside the window under today's title bars: give them
+      // the room as client area instead.
       .width = 4290,
       .height = 2820,
+      .clientSize = true,
       .border = ui::Border::FixedSingle,
       .controlBox = false,
       .keyPreview = true,

@@ -90,10 +90,10 @@ TEST_F(LockWindowTest, ConfinementFollowsTheWindowOnEveryTick) {
     double twipsPerPixel;
     std::string band, throwOff;
   } cases[] = {
-      // 286 x 188 px outer, 28 px of frame above and below the client area.
-      {15, "ClipCursor(120,98,366,218)", "SetCursorPos(122,100)"},
-      // 120 dpi: the same twips are 357.5 px wide, and 357.5 + 80 rounds to even.
-      {12, "ClipCursor(120,98,438,265)", "SetCursorPos(122,100)"},
+      // A 286 x 188 px client area in a 292 x 216 px window: 28 px of frame above and below it.
+      {15, "ClipCursor(120,98,372,246)", "SetCursorPos(122,100)"},
+      // 120 dpi: the window is 363.5 px wide, and 363.5 + 80 rounds to even.
+      {12, "ClipCursor(120,98,444,293)", "SetCursorPos(122,100)"},
   };
   for (const auto& c : cases) {
     ui_.setMetrics({c.twipsPerPixel, c.twipsPerPixel, 1024 * c.twipsPerPixel, 768 * c.twipsPerPixel});
