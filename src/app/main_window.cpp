@@ -1,6 +1,6 @@
 #include "app/main_window.h"
 
-#include "app/store_messages.h"
+#include "store/problem_text.h"
 #include "version.h"
 
 namespace app {
@@ -60,7 +60,7 @@ bool Form2::openStore() {
     if (store::AsBool(store_.ReadField("全屏"))) setWindowState(ui::WindowState::Maximized);
     lockNow = store::AsBool(store_.ReadField("直接锁定"));
   } catch (const store::StoreError& e) {
-    ui::messageBox(this, storeProblemMessage(e, file), "警告！");
+    ui::messageBox(this, "设置文件无法使用：\n" + file + "\n" + store::ProblemReason(e), "警告！");
     return false;
   }
   if (lockNow) {

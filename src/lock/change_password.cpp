@@ -6,6 +6,7 @@
 #include <variant>
 
 #include "store/encode_password.h"
+#include "store/problem_text.h"
 
 namespace lock {
 
@@ -30,14 +31,7 @@ std::size_t characterCount(std::string_view utf8) {
 }
 
 std::string storeFailureMessage(const store::StoreError& error, const std::string& file) {
-  const char* reason = "文件无法读写，或者已损坏。";
-  switch (error.problem()) {
-    case store::Problem::FileMissing: reason = "文件不存在。"; break;
-    case store::Problem::ReadOnly: reason = "文件是只读的。"; break;
-    case store::Problem::Busy: reason = "文件正被其他程序使用，请稍后再试。"; break;
-    default: break;
-  }
-  return "密码未更改，设置文件无法使用：\n" + file + "\n" + reason;
+  return "密码未更改，设置文件无法使用：\n" + file + "\n" + store::ProblemReason(error);
 }
 
 }  // namespace

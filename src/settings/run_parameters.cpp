@@ -7,6 +7,7 @@
 
 #include "resources/resource_ids.h"
 #include "settings/leading_number.h"
+#include "store/problem_text.h"
 
 namespace settings {
 
@@ -37,28 +38,6 @@ void setBox(ui::CheckBox& box, bool checked) {
 std::string minutesShown(const store::Value& value, const char* fallback) {
   const double* minutes = std::get_if<double>(&value);
   return minutes && std::isfinite(*minutes) ? MinutesText(*minutes) : fallback;
-}
-
-std::string storeReason(const store::StoreError& error) {
-  switch (error.problem()) {
-    case store::Problem::FileMissing:
-      return "文件不存在。";
-    case store::Problem::Damaged:
-      return "文件已损坏，或者不是设置文件。";
-    case store::Problem::NotOurs:
-      return "这不是 Velmora 的设置文件。";
-    case store::Problem::NoRow:
-      return "文件中没有设置记录。";
-    case store::Problem::UnknownField:
-      return "文件中缺少设置项。";
-    case store::Problem::Busy:
-      return "文件正被其他程序使用，请稍后再试。";
-    case store::Problem::ReadOnly:
-      return "文件是只读的。";
-    case store::Problem::Io:
-      return "读写文件时出错。";
-  }
-  return {};
 }
 
 // Why the autorun value is missing, with the key it belongs under.
@@ -131,7 +110,7 @@ bool SheZhiFrm::loadRecord() {
     Text2.setText(minutesShown(store_.ReadField("关闭显示时间"), "10"));
     return true;
   } catch (const store::StoreError& e) {
-    ui::messageBox(owner(), "运行参数无法读取：\n" + storeFile() + "\n" + storeReason(e), kWarning);
+    ui::messageBox(owner(), "运行参数无法读取：\n" + storeFile() + "\n" + store::ProblemReason(e), kWarning);
     return false;
   }
 }
@@ -203,7 +182,7 @@ bool SheZhiFrm::saveRecord(double screensaverMinutes, double monitorOffMinutes) 
     store_.CommitRow();
     return true;
   } catch (const store::StoreError& e) {
-    ui::messageBox(this, "运行参数未能保存，设置文件保持原样：\n" + storeFile() + "\n" + storeReason(e), kWarning);
+    ui::messageBox(this, "运行参数未能保存，设置文件保持原样：\n" + storeFile() + "\n" + store::ProblemReason(e), kWarning);
     return false;
   }
 }

@@ -18,10 +18,7 @@ Bytes text(const std::string& s, bool terminatingZero = true) {
   return b;
 }
 
-class Owner : public ui::Form {
- public:
-  Owner() : ui::Form({.caption = "owner", .width = 4290, .height = 2520, .clientSize = true}) {}
-};
+using Owner = test::OwnerForm;
 
 class AboutBoxTest : public test::WindowTest {
  protected:

@@ -14,10 +14,7 @@ namespace {
 using store::EncodePassword;
 using store::Value;
 
-class Owner : public ui::Form {
- public:
-  Owner() : ui::Form({.caption = "owner", .width = 4290, .height = 2520, .clientSize = true}) {}
-};
+using Owner = test::OwnerForm;
 
 class ChangePasswordTest : public test::WindowTest {
  protected:

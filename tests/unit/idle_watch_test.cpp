@@ -6,10 +6,7 @@
 
 namespace {
 
-class Owner : public ui::Form {
- public:
-  Owner() : ui::Form({.caption = "owner", .width = 4290, .height = 2520, .clientSize = true}) {}
-};
+using Owner = test::OwnerForm;
 
 class IdleWatchTest : public test::WindowTest {
  protected:

@@ -12,11 +12,7 @@ namespace {
 
 using store::Value;
 
-// The owner the lock window centres on and repaints when it closes.
-class Owner : public ui::Form {
- public:
-  Owner() : ui::Form({.caption = "owner", .width = 4290, .height = 2520, .clientSize = true}) {}
-};
+using Owner = test::OwnerForm;
 
 class LockWindowTest : public test::WindowTest {
  protected:

@@ -13,11 +13,7 @@ namespace {
 
 using store::Value;
 
-// The main window as far as the dialog sees it: its owner, whose state Apply sets.
-class Owner : public ui::Form {
- public:
-  Owner() : ui::Form({.caption = "owner", .width = 4290, .height = 2520, .clientSize = true}) {}
-};
+using Owner = test::OwnerForm;
 
 const char* const kBoxes[] = {"Check1", "Check2", "Check3", "Check4", "Check5", "Check6"};
 const std::string kRunKey = "2147483650\\Software\\Microsoft\\Windows\\CurrentVersion\\Run";

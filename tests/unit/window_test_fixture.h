@@ -17,6 +17,12 @@
 
 namespace test {
 
+// A stand-in for the main window, for dialogs opened on their own: it owns them and is repainted.
+class OwnerForm : public ui::Form {
+ public:
+  OwnerForm() : ui::Form({.caption = "owner", .width = 4290, .height = 2520, .clientSize = true}) {}
+};
+
 class WindowTest : public ::testing::Test {
  protected:
   WindowTest() {
