@@ -131,11 +131,13 @@ void SettingsStore::Connect(std::string_view folder) {
   }
   CheckIsStore(*db);
   db_ = std::move(db);
+  path_ = path;
 }
 
 void SettingsStore::OpenRow() {
   if (!db_) throw std::logic_error("SettingsStore::OpenRow before Connect");
   if (row_) throw std::logic_error("SettingsStore::OpenRow while the row is open");
+  if (!sqlite::FileExists(path_)) throw StoreError(Problem::FileMissing, "there is no " + path_ + " any more");
   Row row;
   row.rowid = ReadFirstRow(*db_, row.values);
   row_ = std::move(row);

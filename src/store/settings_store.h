@@ -71,7 +71,8 @@ class SettingsStore {
   // to reading only where the system refuses writing; CommitRow then reports ReadOnly.
   void Connect(std::string_view folder);
 
-  // Reads the first row afresh from the file. std::logic_error while the row is open.
+  // Reads the first row afresh from the file; a file deleted since Connect is reported missing
+  // rather than read through the connection that still holds it. std::logic_error while the row is open.
   void OpenRow();
 
   // Field names match regardless of ASCII letter case ("Win屏保" is win屏保). A boolean field gives
@@ -102,6 +103,7 @@ class SettingsStore {
   void RequireOpenRow(const char* operation) const;
 
   std::unique_ptr<sqlite::Database> db_;
+  std::string path_;
   std::optional<Row> row_;
 };
 

@@ -183,6 +183,18 @@ TEST_F(StoreTest, EmptyFieldsReadAsNull) {
   EXPECT_EQ(settings.ReadField("屏保时间"), Value{});
 }
 
+TEST_F(StoreTest, AFileDeletedWhileConnectedIsMissingNotReadThroughTheOldHandle) {
+  SettingsStore settings;
+  settings.Connect(folder());
+  std::filesystem::remove(file_);
+  try {
+    settings.OpenRow();
+    FAIL() << "a deleted file still opened";
+  } catch (const StoreError& e) {
+    EXPECT_EQ(e.problem(), store::Problem::FileMissing);
+  }
+}
+
 TEST_F(StoreTest, MisuseIsReported) {
   SettingsStore settings;
   EXPECT_THROW(settings.OpenRow(), std::logic_error);  // before Connect
