@@ -23,7 +23,9 @@ e2e_repo=$(cd "$e2e_lib/../../.." && pwd)
 : "${VELMORA_E2E_SHOTS:=$e2e_repo/build/e2e-shots}"
 : "${VELMORA_E2E_TIMEOUT:=30}"
 export VDRIVE_TIMEOUT=$VELMORA_E2E_TIMEOUT
-VDRIVE=$VELMORA_WIN64_BIN/e2e/vdrive.exe
+# The program may come from the unpacked release, the driver always from the build.
+: "${VELMORA_VDRIVE:=$VELMORA_WIN64_BIN/e2e/vdrive.exe}"
+VDRIVE=$VELMORA_VDRIVE
 STORE_PY=$e2e_lib/store.py
 
 SCENARIO=
