@@ -44,8 +44,8 @@ def main(argv):
         sys.exit("icocur.py: a .cur needs --hotspot, an .ico takes none")
 
     frames = []
-    for spec in args:
-        w, h, path = spec.split(":", 2)
+    for frame in args:
+        w, h, path = frame.split(":", 2)
         with open(path, "rb") as f:
             frames.append((int(w), int(h), dib(int(w), int(h), f.read())))
 
