@@ -25,13 +25,7 @@ class ChangePasswordTest : public test::WindowTest {
 
   // Opens the dialog and runs `steps` in its modal loop; whatever they leave open is closed by
   // the close box.
-  void whileOpen(std::function<void()> steps) {
-    ui_.then([this, steps = std::move(steps)] {
-      steps();
-      if (dialog_.isLoaded()) ui_.requestClose(dialog_);
-    });
-    dialog_.showModal(owner_);
-  }
+  void whileOpen(std::function<void()> steps) { whileShown(dialog_, owner_, std::move(steps)); }
   ui::TextBox& box(const char* name) { return control<ui::TextBox>(dialog_, name); }
   void fill(const std::string& newPassword, const std::string& again, const std::string& current) {
     box("Text1").setText(newPassword);

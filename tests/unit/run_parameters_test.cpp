@@ -26,13 +26,7 @@ class RunParametersTest : public test::WindowTest {
   }
 
   // Opens the dialog and runs `steps` in it; a dialog the steps leave open is closed after them.
-  void whileOpen(std::function<void()> steps) {
-    ui_.then([this, steps = std::move(steps)] {
-      steps();
-      if (dialog_.isLoaded()) ui_.requestClose(dialog_);
-    });
-    dialog_.showModal(owner_);
-  }
+  void whileOpen(std::function<void()> steps) { whileShown(dialog_, owner_, std::move(steps)); }
 
   ui::CheckBox& box(const char* name) { return control<ui::CheckBox>(dialog_, name); }
   ui::TextBox& text(const char* name) { return control<ui::TextBox>(dialog_, name); }

@@ -6,6 +6,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <random>
 #include <string>
@@ -59,6 +60,16 @@ class WindowTest : public ::testing::Test {
   std::string fileBytes() const {
     std::ifstream in(storePath(), std::ios::binary);
     return {std::istreambuf_iterator<char>(in), {}};
+  }
+
+  // Shows `dialog` modally over `owner` and runs `steps` in its loop; whatever the steps leave
+  // open is closed by the close box.
+  void whileShown(ui::Form& dialog, ui::Form& owner, std::function<void()> steps) {
+    ui_.then([this, &dialog, steps = std::move(steps)] {
+      steps();
+      if (dialog.isLoaded()) ui_.requestClose(dialog);
+    });
+    dialog.showModal(owner);
   }
 
   // Controls are found by their design name, menu items by caption, as a user would find them.
