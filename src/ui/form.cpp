@@ -82,10 +82,7 @@ void Form::destroyPeer() {
 void Form::raiseDestroyed() {
   // The native window went away without our close (the system destroyed it): run the
   // unload step all the same so that nothing it undoes stays behind.
-  if (!isLoaded() || closing_) return;
-  closing_ = true;
-  onUnload();
-  destroyPeer();
+  close();
 }
 
 void Form::setCaption(const std::string& caption) {
