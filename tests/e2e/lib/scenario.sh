@@ -85,7 +85,7 @@ session_begin() {
   [ -z "$SESSION" ] || session_end
   SESSION=$name
   say "session $SESSION"
-  velmora_scenario_prefix "$VELMORA_E2E_ROOT/prefix" "$WORK/prefix"
+  velmora_scenario_prefix "$VELMORA_E2E_ROOT/prefix" "$WORK/prefix-$SESSION"
   velmora_install_program "$VELMORA_WIN64_BIN" "${2:-}"
   PROGRAM_DIR=$(velmora_program_dir)
   STORE=$PROGRAM_DIR/stop.sys
@@ -105,7 +105,7 @@ session_end() {
     e2e_fail "Velmora crashed in session $name:"
     sed -n '1,25p' "$WORK/velmora-$name.log" >&2
   fi
-  [ -n "${VELMORA_E2E_KEEP:-}" ] || rm -rf "$WORK/prefix"
+  [ -n "${VELMORA_E2E_KEEP:-}" ] || rm -rf "$WORK/prefix-$name"
 }
 
 velmora_start() {

@@ -148,9 +148,13 @@ velmora_install_program() {
   fi
 }
 
+# `wineserver -k` only asks the server to end; wait until it has. A server still dying when the
+# next session copies its prefix to the same path (the directory may get the same inode, and so
+# the same server socket) would take that session's registry writes and lose them.
 velmora_end_session() {
   [ -n "${WINEPREFIX:-}" ] || return 0
   wineserver -k 2>/dev/null || true
+  wineserver -w 2>/dev/null || true
 }
 
 # Call it in the shell that started PID (not in $(...)): only that shell can collect the code.
