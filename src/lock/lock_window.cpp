@@ -184,6 +184,15 @@ void Form1::Timer1_Timer() {
   const platform::Rect band{static_cast<long>(left), static_cast<long>(top), static_cast<long>(right),
                             static_cast<long>(bottom)};
   system_.clipCursor(&band);
+  keepOnTop();
+}
+
+// Notifications and other programs' topmost pop-ups may come above the lock; its own windows
+// (the screensaver, a message box) may cover it.
+void Form1::keepOnTop() {
+  if (system_.isCovered(handle()))
+    system_.setWindowPos(handle(), platform::kHwndTopmost, 0, 0, 0, 0,
+                         platform::kSwpNoMove | platform::kSwpNoSize | platform::kSwpNoActivate);
 }
 
 void Form1::Timer3_Timer() { ClickInPlace(); }

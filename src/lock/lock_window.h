@@ -62,6 +62,7 @@ class Form1 : public ui::Form {
   void Text1_MouseMove();
   void Timer1_Timer();
   void Timer3_Timer();
+  void keepOnTop();
   // The idle watch.
   void Timer2_Timer();
   void Timer4_Timer();

@@ -20,6 +20,8 @@ struct Rect {
 // SetWindowPos arguments used by the windows.
 constexpr std::intptr_t kHwndTopmost = -1;
 constexpr unsigned kSwpNoSize = 1;
+constexpr unsigned kSwpNoMove = 2;
+constexpr unsigned kSwpNoActivate = 0x10;
 
 // SystemParametersInfo actions used by the lock window.
 constexpr unsigned kSpiSetScreenSaveActive = 17;
@@ -57,6 +59,9 @@ class System {
   virtual int showCursor(bool show) = 0;
   virtual std::intptr_t sendMessage(WindowHandle window, unsigned message, std::uintptr_t wParam,
                                     std::intptr_t lParam) = 0;
+  // Whether a visible top-level window that `window` does not own (directly or through its owned
+  // windows) lies above it in the z-order.
+  virtual bool isCovered(WindowHandle window) = 0;
   // While held, a low-level keyboard hook swallows the keys of IsGuardedKey (key_guard.h).
   virtual void holdSystemKeys(bool hold) = 0;
 

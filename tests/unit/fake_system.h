@@ -39,8 +39,12 @@ class FakeSystem : public platform::System {
   bool setWindowPos(platform::WindowHandle, std::intptr_t insertAfter, int x, int y, int cx, int cy,
                     unsigned flags) override {
     log("SetWindowPos(" + join({insertAfter, x, y, cx, cy, static_cast<long long>(flags)}) + ")");
+    if (insertAfter == platform::kHwndTopmost) covered = false;
     return true;
   }
+  // A window of another program above the given one, until something raises it.
+  bool covered = false;
+  bool isCovered(platform::WindowHandle) override { return covered; }
   bool clipCursor(const platform::Rect* r) override {
     log(r ? "ClipCursor(" + join({r->left, r->top, r->right, r->bottom}) + ")" : "ClipCursor(NULL)");
     return true;

@@ -114,6 +114,22 @@ TEST_F(LockWindowTest, ConfinementFollowsTheWindowOnEveryTick) {
   }
 }
 
+TEST_F(LockWindowTest, AWindowComingAboveIsSentBackUnderOnTheNextTick) {
+  const std::string raise = "SetWindowPos(-1,0,0,0,0,19)";  // topmost, no move, size or activation
+  whileLocked([&] {
+    system_.calls.clear();
+    ui_.advance(30);
+    EXPECT_TRUE(system_.callsStartingWith("SetWindowPos").empty()) << "nothing above: no z-order churn";
+
+    system_.covered = true;
+    ui_.advance(10);
+    EXPECT_EQ(system_.callsStartingWith("SetWindowPos"), std::vector<std::string>{raise});
+    ui_.advance(30);
+    EXPECT_EQ(system_.callsStartingWith("SetWindowPos").size(), 1u) << "raised once, then on top again";
+    endSession();
+  });
+}
+
 TEST_F(LockWindowTest, KeysRunActivityFirstAndEnterChecksWithAnyShiftKey) {
   const struct {
     ui::Shift shift;
