@@ -611,10 +611,9 @@ void Win32Backend::pump(Done done) {
   MSG msg;
   while (!done()) {
     BOOL r = GetMessageW(&msg, nullptr, 0, 0);
-    if (r == 0) {
-      PostQuitMessage(static_cast<int>(msg.wParam));  // leave it for the outer loop too
-      return;
-    }
+    // The program ends when its main window closes and never posts WM_QUIT itself. One posted by
+    // another program would end it under a lock, so it is dropped.
+    if (r == 0) continue;
     if (r < 0) return;
     bool handled = false;
     try {
