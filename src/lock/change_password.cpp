@@ -85,10 +85,9 @@ void Form3::Command1_Click() {
 bool Form3::storeNewPassword() {
   store::RowScope row(store_);
   const std::string current = store::EncodePassword(Text3.text());
-  const store::Value stored = store_.ReadField("密码");
-  const auto* storedText = std::get_if<std::string>(&stored);
+  const std::optional<std::string> stored = store::AsPassword(store_.ReadField("密码"));
   // The initial password may still be kept as plain text; then any current entry will do.
-  if (!storedText || (*storedText != current && *storedText != store::kInitialPassword)) {
+  if (!stored || (*stored != current && *stored != store::kInitialPassword)) {
     refuse("原密码错误！");
     return false;
   }

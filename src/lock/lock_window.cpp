@@ -30,11 +30,6 @@ ui::FormDesign lockDesign() {
 
 double nearest(double v) { return std::nearbyint(v); }
 
-std::optional<std::string> storedText(const store::Value& v) {
-  if (const auto* s = std::get_if<std::string>(&v)) return *s;
-  return std::nullopt;  // Null (or anything but text) matches no password
-}
-
 }  // namespace
 
 std::int32_t MinutesFromStore(const store::Value& value, std::int32_t fallback) {
@@ -82,7 +77,7 @@ void Form1::loadIdleParameters() {
     idle_.MonitorOffEnabled = store::AsBool(store_.ReadField("关闭显示"));
     idle_.ScreensaverMinutes = MinutesFromStore(store_.ReadField("屏保时间"), IdleParameters{}.ScreensaverMinutes);
     idle_.MonitorOffMinutes = MinutesFromStore(store_.ReadField("关闭显示时间"), IdleParameters{}.MonitorOffMinutes);
-    passwordAtOpen_ = storedText(store_.ReadField("密码"));
+    passwordAtOpen_ = store::AsPassword(store_.ReadField("密码"));
   } catch (const store::StoreError&) {
     // The lock holds all the same, with the options of the last lock; the password is read
     // again at every Enter.
@@ -234,7 +229,7 @@ void Form1::checkPassword() {
   bool readFailed = false;
   try {
     store::RowScope row(store_);
-    stored = storedText(store_.ReadField("密码"));
+    stored = store::AsPassword(store_.ReadField("密码"));
   } catch (const store::StoreError&) {
     readFailed = true;
     stored = passwordAtOpen_;

@@ -196,6 +196,12 @@ bool AsBool(const Value& value) {
   return b != nullptr && *b;
 }
 
+std::optional<std::string> AsPassword(const Value& value) {
+  if (std::holds_alternative<std::monostate>(value)) return EncodePassword(kInitialPassword);
+  if (const auto* text = std::get_if<std::string>(&value)) return *text;
+  return std::nullopt;
+}
+
 std::optional<std::int16_t> AsMinutes(const Value& value) {
   const double* minutes = std::get_if<double>(&value);
   if (minutes == nullptr) return std::nullopt;

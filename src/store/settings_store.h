@@ -134,6 +134,11 @@ struct RunParameters {
 // A stored boolean as the program reads it: true only for a stored true, so Null reads as false.
 bool AsBool(const Value& value);
 
+// The stored password as the windows compare it: its text, or for Null (no password kept) the
+// encoded initial password, which the lock window shows, so that such a row never locks anyone
+// out for good. Nothing for a value of another kind.
+std::optional<std::string> AsPassword(const Value& value);
+
 // A stored number of minutes as a signed 16-bit integer, to the nearest whole number with halves to
 // even; nothing for Null, for text, or for a value outside the 16-bit range.
 std::optional<std::int16_t> AsMinutes(const Value& value);

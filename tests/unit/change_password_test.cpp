@@ -124,6 +124,7 @@ TEST_F(ChangePasswordTest, OkChecksInOrderAndSavesOnlyAValidChange) {
       {std::string("408317"), "new", "new", "anything", "密码成功更改，请牢记！", "", "new"},
       {std::string("408317"), "new", "new", "408317x", "密码成功更改，请牢记！", "", "new"},
       {std::monostate{}, "new", "new", "", "原密码错误！", "Command1", {}},
+      {std::monostate{}, "new", "new", "408317", "密码成功更改，请牢记！", "", "new"},  // none kept: the initial one
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.newPassword + " / " + c.again + " / " + c.current);

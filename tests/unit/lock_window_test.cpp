@@ -195,7 +195,7 @@ TEST_F(LockWindowTest, PasswordChecks) {
       {store::EncodePassword(""), "", true},
       {store::EncodePassword("abc"), "", false},
       {std::monostate{}, "", false},
-      {std::monostate{}, "408317", false},
+      {std::monostate{}, "408317", true},  // no password kept: the initial one, never locked out
       {std::string("408317"), "408317", false},  // the plain initial value is no encoding of anything typed
   };
   for (const auto& c : cases) {
