@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -129,6 +130,9 @@ TEST_F(RunParametersTest, LoadShowsTheStoredFields) {
       {std::monostate{}, 0.0, -3.0, "000000", "0", "-3"},
       // No number stored: the minutes the lock window falls back to.
       {true, std::monostate{}, std::monostate{}, "111100", "5", "10"},
+      // Out of any sensible range: shown as stored, infinities as no number.
+      {false, 1e300, -1e-300, "000000", "1e+300", "-1e-300"},
+      {false, std::numeric_limits<double>::infinity(), -std::numeric_limits<double>::infinity(), "000000", "5", "10"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.text1);
