@@ -5,7 +5,7 @@ set -euo pipefail
 
 packages=(cmake ninja-build g++ libgtest-dev ccache python3
           g++-mingw-w64-x86-64 g++-mingw-w64-i686
-          wine64 xvfb xdotool imagemagick locales fonts-wqy-microhei)
+          wine wine64 fonts-wine xvfb xdotool imagemagick locales fonts-wqy-microhei)
 
 sudo=()
 [ "$(id -u)" -eq 0 ] || sudo=(sudo)

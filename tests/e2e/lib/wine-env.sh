@@ -33,7 +33,7 @@ velmora_check_host() {
   local tool
   for tool in wine wineserver wineboot Xvfb xdotool import; do
     command -v "$tool" >/dev/null ||
-      velmora_die "'$tool' is not installed (packages: wine64 xvfb xdotool imagemagick)"
+      velmora_die "'$tool' is not installed (packages: wine wine64 xvfb xdotool imagemagick)"
   done
   # Chinese titles need a zh_CN prefix; a prefix made in another locale shows boxes for ever.
   local locales

@@ -6,7 +6,7 @@
 source "$(dirname "$0")/lock.sh"
 scenario_begin screensaver
 
-FRAMES=24  # taken as fast as import goes, 4-6 s: a few bursts after the first showing's close-up
+FRAMES_MS=6000  # frames taken as fast as import goes for 6 s: a few rockets after the first showing's close-up
 
 # Waits until the X pointer is shown or hidden (Wine gives a hidden pointer an empty X cursor),
 # as the X server draws it; prints the last state seen.
@@ -62,8 +62,10 @@ say "screensaver after ${waited}s"
 frames=$WORK/frames
 mkdir -p "$frames"
 frames_ms=$(e2e_ms)
-for ((i = 0; i < FRAMES; i++)); do
-  import -display "$DISPLAY" -window root "$frames/$i.png" 2>/dev/null || say "warning: frame $i failed"
+FRAMES=0
+while (($(e2e_ms) - frames_ms < FRAMES_MS)); do
+  import -display "$DISPLAY" -window root "$frames/$FRAMES.png" 2>/dev/null || say "warning: frame $FRAMES failed"
+  FRAMES=$((FRAMES + 1))
 done
 frames_ms=$(($(e2e_ms) - frames_ms))
 
