@@ -65,8 +65,9 @@ class System {
   // While held, a low-level keyboard hook swallows the keys of IsGuardedKey (key_guard.h).
   virtual void holdSystemKeys(bool hold) = 0;
 
-  // advapi32 registry; names and REG_SZ data in UTF-8 (data with its terminating zero), converted
-  // to the ANSI code page at the call.
+  // advapi32 registry; names and REG_SZ data in UTF-8 (data with its terminating zero). Key and
+  // value names are converted to the ANSI code page at the call; REG_SZ data is written with the
+  // wide-character call, so that any folder name survives.
   // Results are the Windows error codes (0 is success).
   virtual long regCreateKey(RegRoot root, const std::string& subKey, RegKey* key) = 0;
   virtual long regSetValueEx(RegKey key, const std::string& valueName, std::uint32_t type,

@@ -50,12 +50,6 @@ std::string registryError(long code) {
   return code == 5 ? "没有写入权限，请以管理员身份运行本程序后再应用。" : "系统错误代码 " + std::to_string(code) + "。";
 }
 
-bool isAscii(std::string_view s) {
-  for (char c : s)
-    if (static_cast<unsigned char>(c) >= 0x80) return false;
-  return true;
-}
-
 }  // namespace
 
 std::string AutorunData(std::string_view folder, bool on) {
@@ -190,13 +184,6 @@ bool SheZhiFrm::saveRecord(double screensaverMinutes, double monitorOffMinutes) 
 // Written on every Apply: switching autorun off rewrites the value with the bare file name.
 void SheZhiFrm::writeAutorun() {
   const std::string data = AutorunData(system_.executableFolder(), Check2.checked());
-  // The platform hands these bytes to the ANSI call, which would garble a folder name outside
-  // ASCII; such a folder is told rather than written wrongly.
-  if (!isAscii(data)) {
-    ui::messageBox(this, autorunFailure("程序所在文件夹的名称含有非英文字符：\n" + system_.executableFolder()),
-                   kWarning);
-    return;
-  }
   std::vector<std::uint8_t> bytes(data.begin(), data.end());
   bytes.push_back(0);  // a REG_SZ counts its terminating zero
   platform::RegKey key = 0;

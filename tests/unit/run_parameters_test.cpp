@@ -305,6 +305,7 @@ TEST_F(RunParametersTest, AutorunDataJoinsTheFolderAsReported) {
       {"D:\\Tools", true, "D:\\Tools\\Velmora.exe"},
       {"D:\\", true, "D:\\\\Velmora.exe"},  // a drive root doubles the separator
       {"D:\\Tools", false, "Velmora.exe"},
+      {"D:\\工具", true, "D:\\工具\\Velmora.exe"},  // any folder name, not only the code page's
       {"D:\\工具", false, "Velmora.exe"},
   };
   for (const auto& c : cases) {
@@ -326,18 +327,15 @@ TEST_F(RunParametersTest, AutorunDataJoinsTheFolderAsReported) {
 
 TEST_F(RunParametersTest, AnAutorunValueThatCannotBeWrittenIsToldAndTheRecordKept) {
   const struct {
-    const char* folder;
     long result;
     const char* why;
   } cases[] = {
-      {nullptr, 5, "管理员"},  // a standard user may not write under HKEY_LOCAL_MACHINE
-      {nullptr, 1450, "1450"},
-      {"D:\\工具", 0, "D:\\工具"},  // the ANSI call would garble the name
+      {5, "管理员"},  // a standard user may not write under HKEY_LOCAL_MACHINE
+      {1450, "1450"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.why);
     setStored({{"自动运行", false}, {"直接锁定", false}});
-    if (c.folder) system_.folder = c.folder;
     system_.registryWriteResult = c.result;
     system_.registry.clear();
     system_.calls.clear();

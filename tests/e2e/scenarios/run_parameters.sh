@@ -169,4 +169,25 @@ expect_eq "main window after the close box" "$(zoomed)" 0
 vd choose "$win" "操作(&O)" "退出(&E)" || abort "cannot choose 退出(&E)"
 expect_exit 0
 
+# A folder name outside code page 936 (Hangul) survives into the autorun value: `reg query`
+# prints in the console code page, so the key is exported with regedit, which writes UTF-16.
+say "the program in a folder named outside the code page: the autorun value keeps the name"
+session_begin unicode_folder
+folder='程序 한글'
+mv "$PROGRAM_DIR" "$WINEPREFIX/drive_c/$folder" || abort "cannot move the program to C:\\$folder"
+STORE="$WINEPREFIX/drive_c/$folder/stop.sys"
+VELMORA_EXE_WIN="C:\\$folder\\Velmora.exe" velmora_start
+win=$(vd wait-window "Velmora v1.5.2") || abort "no main window from C:\\$folder"
+open_dialog
+click_control Check2
+click_control Command1
+expect_eq "stored autorun" "$(stored 自动运行)" 1
+velmora_wine regedit /E 'C:\run.reg' "HKEY_LOCAL_MACHINE\\Software\\Microsoft\\Windows\\CurrentVersion\\Run" ||
+  abort "cannot export the Run key"
+exported=$(iconv -f UTF-16 -t UTF-8 "$WINEPREFIX/drive_c/run.reg" | tr -d '\r' | sed -n 's/^"Velmora"=//p')
+expect_eq "autorun value from a folder outside the code page" "$exported" "\"C:\\\\$folder\\\\Velmora.exe\""
+vd close "$dlg"
+vd choose "$win" "操作(&O)" "退出(&E)" || abort "cannot choose 退出(&E)"
+expect_exit 0
+
 scenario_end
