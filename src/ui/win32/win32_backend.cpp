@@ -542,7 +542,9 @@ LRESULT Win32Form::handle(UINT msg, WPARAM wp, LPARAM lp) {
         GetObjectW(bmp, sizeof info, &info);
         HDC mem = CreateCompatibleDC(di->hDC);
         HGDIOBJ old = SelectObject(mem, bmp);
+        // Pictures are drawn for 96 dpi and stretched to their control: filtered, no pixel repeated or dropped.
         SetStretchBltMode(di->hDC, HALFTONE);
+        SetBrushOrgEx(di->hDC, 0, 0, nullptr);  // as HALFTONE asks
         StretchBlt(di->hDC, r.left, r.top, r.right - r.left, r.bottom - r.top, mem, 0, 0, info.bmWidth,
                    info.bmHeight, SRCCOPY);
         SelectObject(mem, old);

@@ -39,7 +39,8 @@ std::wstring size(int width, int height) { return std::to_wstring(width) + L"," 
 bool fitTexts(HWND window, DWORD timeoutMs) {
   wchar_t name[64];
   peek::blockName(name, GetCurrentProcessId());
-  const HANDLE mapping = CreateFileMappingW(INVALID_HANDLE_VALUE, nullptr, PAGE_READWRITE, 0, sizeof(peek::FitBlock), name);
+  const HANDLE mapping =
+      CreateFileMappingW(INVALID_HANDLE_VALUE, nullptr, PAGE_READWRITE, 0, sizeof(peek::FitBlock), name);
   if (!mapping) return false;
   const std::unique_ptr<void, decltype(&CloseHandle)> closeMapping{mapping, &CloseHandle};
   const std::unique_ptr<peek::FitBlock, decltype(&UnmapViewOfFile)> block{
