@@ -70,6 +70,8 @@ class Backend {
   // The DPI windows open at (the primary monitor's), and the primary screen's size in pixels.
   virtual Dpi systemDpi() const = 0;
   virtual PixelSize screenSize() const = 0;
+  // Twips per pixel and the screen at the system DPI; a window's own are Form::metrics().
+  Metrics metrics() const { return metricsAt(systemDpi(), screenSize()); }
 };
 
 // The backend the program runs on; set once at start-up (or by a test fixture).
