@@ -188,11 +188,15 @@ MVG
 
 # -------------------------------------------------------------- helpers ---
 
-# render W H OUT < MVG: supersampled vector drawing to a transparent PNG
+# render W H OUT [UNITS] < MVG: supersampled vector drawing to a transparent PNG;
+# UNITS (default W) of the drawing span the picture's width, so art drawn on the
+# 32-pixel grid renders at any size
 render() {
-    local w=$1 h=$2 out=$3
+    local w=$1 h=$2 out=$3 units=${4:-$1}
+    local scale
+    scale=$(awk -v ss="$SS" -v w="$w" -v u="$units" 'BEGIN { print ss * w / u }')
     convert -size $((w * SS))x$((h * SS)) xc:none \
-        -draw "affine $SS,0,0,$SS,0,0 $(cat)" \
+        -draw "affine $scale,0,0,$scale,0,0 $(cat)" \
         -filter box -resize "${w}x${h}!" "PNG32:$out"
 }
 
@@ -231,12 +235,16 @@ tile() {
 
 # ---------------------------------------------------------------- output ---
 
-# Program icon, and its 32-pixel picture for the pink windows.
+# Program icon, and its 32-pixel picture for the pink windows. The 24- and
+# 48-pixel pictures are the 32-pixel drawing at those sizes: the system's small
+# and large icons at 144 dpi.
 lock_with_keys_32 | render 32 32 "$tmp/lock32.png"
 lock_with_key_16 | render 16 16 "$tmp/lock16.png"
-rgba "$tmp/lock16.png" "$tmp/lock16.rgba"
-rgba "$tmp/lock32.png" "$tmp/lock32.rgba"
-python3 icocur.py icon.ico 16:16:"$tmp/lock16.rgba" 32:32:"$tmp/lock32.rgba"
+lock_with_keys_32 | render 24 24 "$tmp/lock24.png" 32
+lock_with_keys_32 | render 48 48 "$tmp/lock48.png" 32
+for size in 16 24 32 48; do rgba "$tmp/lock$size.png" "$tmp/lock$size.rgba"; done
+python3 icocur.py icon.ico 16:16:"$tmp/lock16.rgba" 24:24:"$tmp/lock24.rgba" \
+    32:32:"$tmp/lock32.rgba" 48:48:"$tmp/lock48.rgba"
 bmp24 "$tmp/lock32.png" icon32.bmp
 
 # Toolbar tiles.

@@ -161,14 +161,14 @@ void Form1::Text1_MouseMove() {
 // --- Confinement and clicks
 
 Form1::Corner Form1::bandOrigin() const {
-  const ui::Metrics m = ui::backend().metrics();
+  const ui::Metrics m = metrics();
   const double tx = nearest(m.twipsPerPixelX), ty = nearest(m.twipsPerPixelY);
   const ui::Geometry g = geometry();
   return {g.left / tx + 20, (g.height - g.clientHeight) / ty + g.top / ty + 20};
 }
 
 void Form1::Timer1_Timer() {
-  const ui::Metrics m = ui::backend().metrics();
+  const ui::Metrics m = metrics();
   const double tx = nearest(m.twipsPerPixelX), ty = nearest(m.twipsPerPixelY);
   const ui::Geometry g = geometry();
   const Corner c = bandOrigin();

@@ -21,7 +21,10 @@ class ControlPeer {
   virtual void setEnabled(bool enabled) = 0;
   virtual void setChecked(bool checked) = 0;
   virtual void setFocus() = 0;
-  virtual void setRect(const Rect& rect) = 0;
+  // Places the control in its window's client area.
+  virtual void setRect(const PixelRect& rect) = 0;
+  // The font, at a character height in pixels.
+  virtual void setFont(const Font& font, int heightPixels) = 0;
   virtual void setImage(const Image& image) = 0;
 };
 
@@ -35,10 +38,16 @@ class TimerPeer {
 class FormPeer {
  public:
   virtual ~FormPeer() = default;
+  // Creates the control at the place and in the font the control gives in pixels.
   virtual std::unique_ptr<ControlPeer> createControl(Control& control) = 0;
   virtual std::unique_ptr<TimerPeer> createTimer(Timer& timer) = 0;
   virtual void setCaption(const std::string& caption) = 0;
   virtual void setWindowState(WindowState state) = 0;
+  // The DPI of the monitor the window is on now.
+  virtual Dpi dpi() const = 0;
+  // Sizes the window in pixels: its outer size, or with `clientArea` that of its client area.
+  // A maximised or minimised window keeps its size and takes this one when restored.
+  virtual void resize(PixelSize size, bool clientArea) = 0;
   // Makes the window visible (placing it by its start-up rule the first time) and active.
   virtual void show() = 0;
   virtual void repaint() = 0;
@@ -58,7 +67,11 @@ class Backend {
   virtual void run(Form& main) = 0;
   // A message box with an OK button only and no icon.
   virtual void messageBox(Form* owner, const std::string& text, const std::string& title) = 0;
-  virtual Metrics metrics() const = 0;
+  // The DPI windows open at (the primary monitor's), and the primary screen's size in pixels.
+  virtual Dpi systemDpi() const = 0;
+  virtual PixelSize screenSize() const = 0;
+  // Twips per pixel and the screen at the system DPI; a window's own are Form::metrics().
+  Metrics metrics() const { return metricsAt(systemDpi(), screenSize()); }
 };
 
 // The backend the program runs on; set once at start-up (or by a test fixture).

@@ -24,6 +24,12 @@ Control::~Control() {
 
 void Control::realise(FormPeer& formPeer) { peer_ = formPeer.createControl(*this); }
 
+void Control::layOut() {
+  if (!peer_) return;
+  peer_->setRect(pixelRect());
+  peer_->setFont(font(), fontPixels());
+}
+
 void Control::resetToDesign() {
   rect_ = designRect_;
   text_ = designText_;
@@ -43,7 +49,7 @@ void Control::setVisible(bool visible) {
 
 void Control::move(const Rect& rect) {
   rect_ = rect;
-  if (peer_) peer_->setRect(rect);
+  if (peer_) peer_->setRect(pixelRect());
 }
 
 void Control::setEnabled(bool enabled) {

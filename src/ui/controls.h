@@ -38,6 +38,9 @@ class Control {
   const Style& style() const { return style_; }
   Form& form() const { return *form_; }
   Font font() const { return style_.font.value_or(form_->design().font); }
+  // The place and the font's character height in pixels, at the form's DPI.
+  PixelRect pixelRect() const { return toPixels(rect_, form_->dpi()); }
+  int fontPixels() const { return ui::fontPixels(font().points, form_->dpi().y); }
 
   const std::string& text() const { return text_; }
   bool visible() const { return visible_; }
@@ -63,6 +66,8 @@ class Control {
   friend class Form;
   void realise(FormPeer& formPeer);
   void unrealise() { peer_.reset(); }
+  // Places the control and sets its font again, at the form's DPI now.
+  void layOut();
 
   Form* form_;
   ControlKind kind_;

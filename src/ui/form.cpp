@@ -30,6 +30,8 @@ void Form::load(Form* owner) {
   closing_ = false;
   focused_ = nullptr;
   peer_ = backend().createForm(*this, owner);
+  dpi_ = peer_->dpi();
+  sizeToDesign();
   for (Control* c : controls_) {
     c->resetToDesign();
     c->realise(*peer_);
@@ -107,6 +109,22 @@ void Form::setFocus() {
 NativeHandle Form::handle() const { return peer_ ? peer_->handle() : 0; }
 
 Geometry Form::geometry() const { return peer_ ? peer_->geometry() : Geometry{}; }
+
+Dpi Form::dpi() const { return peer_ ? dpi_ : backend().systemDpi(); }
+
+Metrics Form::metrics() const { return metricsAt(dpi(), backend().screenSize()); }
+
+void Form::sizeToDesign() {
+  peer_->resize({toPixels(design_.width, dpi_.x), toPixels(design_.height, dpi_.y)}, design_.clientSize);
+}
+
+void Form::raiseDpiChanged(Dpi dpi) {
+  if (!peer_) return;
+  dpi_ = dpi;
+  sizeToDesign();
+  for (Control* c : controls_) c->layOut();
+  peer_->repaint();
+}
 
 void Form::moveFocus(bool forward) {
   std::vector<Control*> order;

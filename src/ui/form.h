@@ -59,6 +59,11 @@ class Form {
   void setFocus();
   NativeHandle handle() const;
   Geometry geometry() const;
+  // The DPI of the monitor the window is on (where it opens, when it is not loaded): the
+  // design's twips become pixels at it.
+  Dpi dpi() const;
+  // Twips per pixel and the screen's size at the window's DPI.
+  Metrics metrics() const;
   Form* owner() const { return owner_; }
   const FormDesign& design() const { return design_; }
   Control* focused() const { return focused_; }
@@ -83,6 +88,8 @@ class Form {
   void raiseTimer(Timer& timer);
   void raiseMenu(int commandId);
   void raiseDestroyed();
+  // The window went to a monitor of another DPI: it is laid out again from its twips.
+  void raiseDpiChanged(Dpi dpi);
 
  protected:
   virtual void onLoad() {}
@@ -104,6 +111,7 @@ class Form {
   void load(Form* owner);
   void destroyPeer();
   void moveFocus(bool forward);
+  void sizeToDesign();
 
   FormDesign design_;
   std::string caption_;
@@ -113,6 +121,7 @@ class Form {
   bool closing_ = false;
   Form* owner_ = nullptr;
   Control* focused_ = nullptr;
+  Dpi dpi_;
   std::vector<Control*> controls_;
   std::vector<Timer*> timers_;
   std::vector<Line*> lines_;

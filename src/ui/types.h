@@ -34,6 +34,38 @@ struct Font {
 // Conversions of fractional values to whole numbers: nearest, halves to even.
 inline long roundHalfEven(double v) { return std::lround(std::nearbyint(v)); }
 
+// Dots per inch of the monitor a window is on.
+struct Dpi {
+  int x = 96;
+  int y = 96;
+  friend bool operator==(Dpi, Dpi) = default;
+};
+
+// A place and size in whole pixels: a control's in its window's client area.
+struct PixelRect {
+  int left = 0;
+  int top = 0;
+  int width = 0;
+  int height = 0;
+  friend bool operator==(const PixelRect&, const PixelRect&) = default;
+};
+
+struct PixelSize {
+  int width = 0;
+  int height = 0;
+};
+
+// Twips to whole pixels at `dpi` dots per inch, 1440 twips an inch: nearest, halves to even.
+inline int toPixels(double twips, int dpi) { return static_cast<int>(roundHalfEven(twips * dpi / 1440.0)); }
+
+// Each of the four numbers on its own, as the windows were designed.
+inline PixelRect toPixels(const Rect& r, Dpi dpi) {
+  return {toPixels(r.left, dpi.x), toPixels(r.top, dpi.y), toPixels(r.width, dpi.x), toPixels(r.height, dpi.y)};
+}
+
+// A font's character height in pixels: a point is 1/72 inch.
+inline int fontPixels(double points, int dpi) { return static_cast<int>(roundHalfEven(points * dpi / 72.0)); }
+
 // Key codes are the virtual-key numbers every Windows program knows.
 namespace key {
 constexpr int Back = 8, Tab = 9, Return = 13, Shift = 16, Control = 17, Menu = 18, Escape = 27,
@@ -75,5 +107,11 @@ struct Metrics {
   double screenWidth = 1024 * 15;  // twips
   double screenHeight = 768 * 15;
 };
+
+// The screen measured in twips at a DPI.
+inline Metrics metricsAt(Dpi dpi, PixelSize screen) {
+  const double tx = 1440.0 / dpi.x, ty = 1440.0 / dpi.y;
+  return {tx, ty, screen.width * tx, screen.height * ty};
+}
 
 }  // namespace ui

@@ -83,16 +83,16 @@ TEST_F(LockWindowTest, IdleParametersAreLoadedAndMinutesRounded) {
 
 TEST_F(LockWindowTest, ConfinementFollowsTheWindowOnEveryTick) {
   const struct {
-    double twipsPerPixel;
+    int dpi;
     std::string band, throwOff;
   } cases[] = {
       // A 286 x 188 px client area in a 292 x 216 px window: 28 px of frame above and below it.
-      {15, "ClipCursor(120,98,372,246)", "SetCursorPos(122,100)"},
-      // 120 dpi: the window is 363.5 px wide, and 363.5 + 80 rounds to even.
-      {12, "ClipCursor(120,98,444,293)", "SetCursorPos(122,100)"},
+      {96, "ClipCursor(120,98,372,246)", "SetCursorPos(122,100)"},
+      // 120 dpi: 12 twips a pixel, a 358 x 235 px client area (357.5 rounds to even).
+      {120, "ClipCursor(120,98,444,293)", "SetCursorPos(122,100)"},
   };
   for (const auto& c : cases) {
-    ui_.setMetrics({c.twipsPerPixel, c.twipsPerPixel, 1024 * c.twipsPerPixel, 768 * c.twipsPerPixel});
+    ui_.setSystemDpi({c.dpi, c.dpi});
     whileLocked([&] {
       ui_.moveTo(lock_, 100, 50);
       system_.calls.clear();
@@ -112,6 +112,24 @@ TEST_F(LockWindowTest, ConfinementFollowsTheWindowOnEveryTick) {
       endSession();
     });
   }
+}
+
+TEST_F(LockWindowTest, ConfinementTakesANewDpiAtTheNextTick) {
+  whileLocked([&] {
+    ui_.moveTo(lock_, 100, 50);
+    ui_.advance(10);
+    EXPECT_EQ(system_.callsStartingWith("ClipCursor").back(), "ClipCursor(120,98,372,246)");
+    // At 144 dpi the window is laid out again: a 429 x 282 px client area, 10 twips a pixel.
+    ui_.changeDpi(lock_, {144, 144});
+    system_.calls.clear();
+    ui_.advance(10);
+    EXPECT_EQ(system_.callsStartingWith("ClipCursor"), std::vector<std::string>{"ClipCursor(120,98,515,340)"});
+    lock_.Timer3.setEnabled(false);
+    system_.calls.clear();
+    ui_.moveMouse(&text1(), 5, 5);
+    EXPECT_EQ(system_.callsStartingWith("SetCursorPos"), std::vector<std::string>{"SetCursorPos(122,100)"});
+    endSession();
+  });
 }
 
 TEST_F(LockWindowTest, AWindowComingAboveIsSentBackUnderOnTheNextTick) {

@@ -12,14 +12,21 @@ namespace {
 constexpr int kFrame = 3;
 constexpr int kCaption = 22;
 
+}  // namespace
+
 class HeadlessControl : public ControlPeer {
  public:
-  explicit HeadlessControl(Control& c) : control_(c) {}
+  HeadlessControl(HeadlessBackend& b, Control& c)
+      : backend_(b), control_(c), rect_(c.pixelRect()), fontHeight_(c.fontPixels()) {
+    backend_.controls_[&control_] = this;
+  }
+  ~HeadlessControl() override { backend_.controls_.erase(&control_); }
   void setText(const std::string&) override {}
   void setVisible(bool) override {}
   void setEnabled(bool) override {}
   void setChecked(bool) override {}
-  void setRect(const Rect&) override {}
+  void setRect(const PixelRect& rect) override { rect_ = rect; }
+  void setFont(const Font&, int heightPixels) override { fontHeight_ = heightPixels; }
   void setImage(const Image&) override {}
   void setFocus() override {
     Form& form = control_.form();
@@ -27,9 +34,13 @@ class HeadlessControl : public ControlPeer {
     if (form.focused() != &control_) form.raiseFocus(&control_, true);
   }
 
- private:
+  HeadlessBackend& backend_;
   Control& control_;
+  PixelRect rect_;
+  int fontHeight_;
 };
+
+namespace {
 
 void appendUtf8(std::string& out, char32_t cp) {
   if (cp < 0x80) {
@@ -92,19 +103,9 @@ class HeadlessTimer : public TimerPeer {
 
 class HeadlessForm : public FormPeer {
  public:
-  HeadlessForm(HeadlessBackend& b, Form& f, Form* owner) : backend_(b), form_(f), owner_(owner) {
-    const FormDesign& d = f.design();
-    const Metrics m = b.metrics_;
-    const bool framed = d.border != Border::None;
-    frameX_ = framed ? 2 * kFrame * m.twipsPerPixelX : 0;
-    frameY_ = framed ? (2 * kFrame + kCaption) * m.twipsPerPixelY : 0;
-    if (d.clientSize) {
-      clientW_ = d.width;
-      clientH_ = d.height;
-    } else {
-      clientW_ = d.width - frameX_;
-      clientH_ = d.height - frameY_;
-    }
+  HeadlessForm(HeadlessBackend& b, Form& f, Form* owner)
+      : backend_(b), form_(f), owner_(owner), dpi_(b.systemDpi_) {
+    if (f.design().border != Border::None) frame_ = {2 * kFrame, 2 * kFrame + kCaption};
     backend_.forms_.push_back(this);
   }
   ~HeadlessForm() override {
@@ -113,20 +114,24 @@ class HeadlessForm : public FormPeer {
   }
 
   std::unique_ptr<ControlPeer> createControl(Control& control) override {
-    return std::make_unique<HeadlessControl>(control);
+    return std::make_unique<HeadlessControl>(backend_, control);
   }
   std::unique_ptr<TimerPeer> createTimer(Timer& timer) override {
     return std::make_unique<HeadlessTimer>(backend_, form_, timer);
   }
   void setCaption(const std::string&) override {}
   void setWindowState(WindowState) override {}
+  Dpi dpi() const override { return dpi_; }
+  void resize(PixelSize size, bool clientArea) override {
+    client_ = clientArea ? size : PixelSize{size.width - frame_.width, size.height - frame_.height};
+  }
   void show() override {
     if (!placed_) {
       placed_ = true;
-      if (form_.design().startPosition == StartPosition::CenterOwner && owner_ && owner_->isLoaded()) {
-        Geometry o = owner_->geometry();
-        left_ = o.left + (o.width - outerW()) / 2;
-        top_ = o.top + (o.height - outerH()) / 2;
+      HeadlessForm* o = owner_ ? backend_.peerOf(*owner_) : nullptr;
+      if (form_.design().startPosition == StartPosition::CenterOwner && o) {
+        left_ = o->left_ + (o->outerW() - outerW()) / 2.0;
+        top_ = o->top_ + (o->outerH() - outerH()) / 2.0;
       }
     }
     shown_ = true;
@@ -142,18 +147,21 @@ class HeadlessForm : public FormPeer {
     form_.raiseFocus(nullptr, true);
   }
   Geometry geometry() const override {
-    return {left_, top_, outerW(), outerH(), clientW_, clientH_};
+    const double tx = 1440.0 / dpi_.x, ty = 1440.0 / dpi_.y;
+    return {left_ * tx, top_ * ty, outerW() * tx, outerH() * ty, client_.width * tx, client_.height * ty};
   }
   NativeHandle handle() const override { return reinterpret_cast<NativeHandle>(this); }
 
-  double outerW() const { return clientW_ + frameX_; }
-  double outerH() const { return clientH_ + frameY_; }
+  int outerW() const { return client_.width + frame_.width; }
+  int outerH() const { return client_.height + frame_.height; }
 
   HeadlessBackend& backend_;
   Form& form_;
   Form* owner_;
-  double frameX_ = 0, frameY_ = 0, clientW_ = 0, clientH_ = 0;
-  double left_ = 0, top_ = 0;
+  Dpi dpi_;
+  PixelSize frame_;   // what the frame adds to the client area
+  PixelSize client_;
+  double left_ = 0, top_ = 0;  // pixels; centring may leave half a one
   bool placed_ = false;
   bool shown_ = false;
   int repaints_ = 0;
@@ -223,19 +231,46 @@ bool HeadlessBackend::isShown(const Form& form) const {
 }
 
 int HeadlessBackend::repaints(const Form& form) const {
-  for (HeadlessForm* f : forms_)
-    if (&f->form_ == &form) return f->repaints_;
-  return 0;
+  HeadlessForm* f = peerOf(form);
+  return f ? f->repaints_ : 0;
 }
 
 void HeadlessBackend::moveTo(Form& form, int leftPx, int topPx) {
-  for (HeadlessForm* f : forms_)
-    if (&f->form_ == &form) {
-      f->left_ = leftPx * metrics_.twipsPerPixelX;
-      f->top_ = topPx * metrics_.twipsPerPixelY;
-      f->placed_ = true;
-    }
+  if (HeadlessForm* f = peerOf(form)) {
+    f->left_ = leftPx;
+    f->top_ = topPx;
+    f->placed_ = true;
+  }
 }
+
+HeadlessForm* HeadlessBackend::peerOf(const Form& form) const {
+  for (HeadlessForm* f : forms_)
+    if (&f->form_ == &form) return f;
+  return nullptr;
+}
+
+const HeadlessControl& HeadlessBackend::peerOf(const Control& control) const {
+  auto it = controls_.find(&control);
+  if (it == controls_.end()) throw std::logic_error("the control is not loaded");
+  return *it->second;
+}
+
+void HeadlessBackend::changeDpi(Form& form, Dpi dpi) {
+  HeadlessForm* f = peerOf(form);
+  if (!f) throw std::logic_error("the window is not loaded");
+  f->dpi_ = dpi;
+  form.raiseDpiChanged(dpi);
+}
+
+PixelSize HeadlessBackend::clientSize(const Form& form) const {
+  HeadlessForm* f = peerOf(form);
+  if (!f) throw std::logic_error("the window is not loaded");
+  return f->client_;
+}
+
+PixelRect HeadlessBackend::placeOf(const Control& control) const { return peerOf(control).rect_; }
+
+int HeadlessBackend::fontHeightOf(const Control& control) const { return peerOf(control).fontHeight_; }
 
 void HeadlessBackend::deliverChar(Form& form, char32_t ch) {
   Control* target = form.focused();

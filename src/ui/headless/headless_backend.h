@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <deque>
 #include <functional>
+#include <map>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -16,6 +17,7 @@
 namespace ui::headless {
 
 class HeadlessForm;
+class HeadlessControl;
 class HeadlessTimer;
 
 struct ShownMessage {
@@ -34,10 +36,19 @@ class HeadlessBackend : public Backend {
   void runModal(Form& form) override;
   void run(Form& main) override;
   void messageBox(Form* owner, const std::string& text, const std::string& title) override;
-  Metrics metrics() const override { return metrics_; }
+  Dpi systemDpi() const override { return systemDpi_; }
+  PixelSize screenSize() const override { return {1024, 768}; }
 
   // --- What a test sets up and reads
-  void setMetrics(const Metrics& m) { metrics_ = m; }
+  // The DPI windows open at from now on.
+  void setSystemDpi(Dpi dpi) { systemDpi_ = dpi; }
+  // A loaded window goes to a monitor of another DPI, as the platform reports it.
+  void changeDpi(Form& form, Dpi dpi);
+  // What the backend was last given, in pixels: a window's client area, a control's place in
+  // it and the character height of its font.
+  PixelSize clientSize(const Form& form) const;
+  PixelRect placeOf(const Control& control) const;
+  int fontHeightOf(const Control& control) const;
   std::int64_t nowMs() const { return nowMs_; }
   // Advances the virtual clock, firing every due timer in order of its due time.
   void advance(std::int64_t ms);
@@ -66,14 +77,18 @@ class HeadlessBackend : public Backend {
 
  private:
   friend class HeadlessForm;
+  friend class HeadlessControl;
   friend class HeadlessTimer;
   void deliverChar(Form& form, char32_t ch);
+  HeadlessForm* peerOf(const Form& form) const;
+  const HeadlessControl& peerOf(const Control& control) const;
 
-  Metrics metrics_;
+  Dpi systemDpi_;
   std::int64_t nowMs_ = 0;
   std::uint64_t timerSeq_ = 0;
   std::deque<std::function<void()>> script_;
   std::vector<HeadlessForm*> forms_;  // in order of showing
+  std::map<const Control*, HeadlessControl*> controls_;
   std::vector<Form*> modal_;
   std::vector<HeadlessTimer*> timers_;
 };

@@ -25,7 +25,37 @@ constexpr int kFirstControlId = 100;
 
 COLORREF toColorRef(Color c) { return RGB(c.r, c.g, c.b); }
 
-int toPixels(double twips, double dpi) { return static_cast<int>(roundHalfEven(twips * dpi / 1440.0)); }
+// The calls that know a window's own DPI came with Windows 10 (1607). They are looked up when
+// first needed, so that the program still runs on older systems, where every window has the
+// system's DPI and the plain calls answer for it.
+struct DpiCalls {
+  UINT(WINAPI* dpiForWindow)(HWND) = nullptr;
+  BOOL(WINAPI* adjustWindowRectExForDpi)(RECT*, DWORD, BOOL, DWORD, UINT) = nullptr;
+  int(WINAPI* systemMetricsForDpi)(int, UINT) = nullptr;
+};
+
+template <typename F>
+void lookUp(HMODULE module, const char* name, F& call) {
+  call = reinterpret_cast<F>(reinterpret_cast<void (*)()>(GetProcAddress(module, name)));
+}
+
+const DpiCalls& dpiCalls() {
+  static const DpiCalls calls = [] {
+    DpiCalls c;
+    if (HMODULE user32 = GetModuleHandleW(L"user32.dll")) {
+      lookUp(user32, "GetDpiForWindow", c.dpiForWindow);
+      lookUp(user32, "AdjustWindowRectExForDpi", c.adjustWindowRectExForDpi);
+      lookUp(user32, "GetSystemMetricsForDpi", c.systemMetricsForDpi);
+    }
+    return c;
+  }();
+  return calls;
+}
+
+int systemMetric(int index, Dpi dpi) {
+  auto forDpi = dpiCalls().systemMetricsForDpi;
+  return forDpi ? forDpi(index, static_cast<UINT>(dpi.y)) : GetSystemMetrics(index);
+}
 
 Shift currentShift() {
   return {GetKeyState(VK_SHIFT) < 0, GetKeyState(VK_CONTROL) < 0, GetKeyState(VK_MENU) < 0};
@@ -45,6 +75,8 @@ class Win32Form : public FormPeer {
   std::unique_ptr<TimerPeer> createTimer(Timer& timer) override;
   void setCaption(const std::string& caption) override { SetWindowTextW(hwnd_, widen(caption).c_str()); }
   void setWindowState(WindowState state) override;
+  Dpi dpi() const override;
+  void resize(PixelSize size, bool clientArea) override;
   void show() override;
   void repaint() override {
     InvalidateRect(hwnd_, nullptr, TRUE);
@@ -64,8 +96,8 @@ class Win32Form : public FormPeer {
   HWND hwnd() const { return hwnd_; }
   HACCEL accelerators() const { return accel_; }
   Form& form() { return form_; }
-  double twipsPerPixelX() const { return 1440.0 / backend_.dpiX_; }
-  double twipsPerPixelY() const { return 1440.0 / backend_.dpiY_; }
+  double twipsPerPixelX() const { return 1440.0 / form_.dpi().x; }
+  double twipsPerPixelY() const { return 1440.0 / form_.dpi().y; }
 
   std::vector<HWND> disabledByModal;
 
@@ -74,13 +106,13 @@ class Win32Form : public FormPeer {
   friend class Win32Timer;
   LRESULT handle(UINT msg, WPARAM wp, LPARAM lp);
   void buildMenu();
+  void setIcons(Dpi dpi);
+  void onDpiChanged(Dpi dpi, const RECT& suggested);
   void paintLines(HDC dc);
   HBRUSH backBrush() const { return backBrush_.get() ? backBrush_.get() : GetSysColorBrush(COLOR_BTNFACE); }
   COLORREF backColor() const {
     return form_.design().backColor ? toColorRef(*form_.design().backColor) : GetSysColor(COLOR_BTNFACE);
   }
-  int px(double twips) const { return toPixels(twips, backend_.dpiX_); }
-  int py(double twips) const { return toPixels(twips, backend_.dpiY_); }
 
   Win32Backend& backend_;
   Form& form_;
@@ -113,9 +145,11 @@ class Win32Control : public ControlPeer {
   void setEnabled(bool enabled) override { EnableWindow(hwnd_, enabled); }
   void setChecked(bool checked) override { Button_SetCheck(hwnd_, checked ? BST_CHECKED : BST_UNCHECKED); }
   void setFocus() override { SetFocus(hwnd_); }
-  void setRect(const Rect& r) override {
-    SetWindowPos(hwnd_, nullptr, form_.px(r.left), form_.py(r.top), form_.px(r.width), form_.py(r.height),
-                 SWP_NOZORDER | SWP_NOACTIVATE);
+  void setRect(const PixelRect& r) override {
+    SetWindowPos(hwnd_, nullptr, r.left, r.top, r.width, r.height, SWP_NOZORDER | SWP_NOACTIVATE);
+  }
+  void setFont(const Font& font, int heightPixels) override {
+    SendMessageW(hwnd_, WM_SETFONT, reinterpret_cast<WPARAM>(form_.backend_.font(font, heightPixels)), TRUE);
   }
   void setImage(const Image&) override { InvalidateRect(hwnd_, nullptr, FALSE); }
 
@@ -161,16 +195,21 @@ Win32Form::Win32Form(Win32Backend& backend, Form& form, Form* owner) : backend_(
   if (d.showInTaskbar && !owner_) ex |= WS_EX_APPWINDOW;
   if (d.backColor) backBrush_ = GdiObject<HBRUSH>(CreateSolidBrush(toColorRef(*d.backColor)));
 
-  RECT r{0, 0, px(d.width), py(d.height)};
-  if (d.clientSize) AdjustWindowRectEx(&r, style, !form.menus().empty(), ex);
-  CreateWindowExW(ex, kFormClass, widen(form.caption()).c_str(), style, 0, 0, r.right - r.left, r.bottom - r.top,
-                  owner_, nullptr, backend.instance(), this);
+  // Sized by the form once it knows the window's DPI.
+  CreateWindowExW(ex, kFormClass, widen(form.caption()).c_str(), style, 0, 0, 0, 0, owner_, nullptr,
+                  backend.instance(), this);
   backend_.forms_[hwnd_] = this;
-  if (d.icon) {
-    SendMessageW(hwnd_, WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(backend.icon(d.icon->id, 32)));
-    SendMessageW(hwnd_, WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(backend.icon(d.icon->id, 16)));
-  }
+  setIcons(dpi());
   buildMenu();
+}
+
+void Win32Form::setIcons(Dpi dpi) {
+  const std::optional<Image>& icon = form_.design().icon;
+  if (!icon) return;
+  SendMessageW(hwnd_, WM_SETICON, ICON_BIG,
+               reinterpret_cast<LPARAM>(backend_.icon(icon->id, systemMetric(SM_CXICON, dpi))));
+  SendMessageW(hwnd_, WM_SETICON, ICON_SMALL,
+               reinterpret_cast<LPARAM>(backend_.icon(icon->id, systemMetric(SM_CXSMICON, dpi))));
 }
 
 Win32Form::~Win32Form() {
@@ -215,7 +254,7 @@ void Win32Form::buildMenu() {
 }
 
 std::unique_ptr<ControlPeer> Win32Form::createControl(Control& c) {
-  const Rect& r = c.rect();
+  const PixelRect r = c.pixelRect();
   DWORD style = WS_CHILD | WS_CLIPSIBLINGS | (c.visible() ? WS_VISIBLE : 0) | (c.enabled() ? 0 : WS_DISABLED);
   DWORD ex = 0;
   const wchar_t* cls = L"STATIC";
@@ -245,12 +284,12 @@ std::unique_ptr<ControlPeer> Win32Form::createControl(Control& c) {
       style |= WS_TABSTOP | (static_cast<Button&>(c).isDefault() ? BS_DEFPUSHBUTTON : BS_PUSHBUTTON);
       break;
   }
-  HWND h = CreateWindowExW(ex, cls, widen(text).c_str(), style, px(r.left), py(r.top), px(r.width), py(r.height),
+  HWND h = CreateWindowExW(ex, cls, widen(text).c_str(), style, r.left, r.top, r.width, r.height,
                            hwnd_, reinterpret_cast<HMENU>(static_cast<INT_PTR>(nextControlId_++)),
                            backend_.instance(), nullptr);
   // A control declared later lies above the earlier ones where they overlap.
   SetWindowPos(h, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
-  SendMessageW(h, WM_SETFONT, reinterpret_cast<WPARAM>(backend_.font(c.font())), FALSE);
+  SendMessageW(h, WM_SETFONT, reinterpret_cast<WPARAM>(backend_.font(c.font(), c.fontPixels())), FALSE);
   if (c.kind() == ControlKind::TextBox) {
     auto& box = static_cast<TextBox&>(c);
     if (box.isPassword()) SendMessageW(h, EM_SETPASSWORDCHAR, L'*', 0);
@@ -283,6 +322,53 @@ void Win32Form::setWindowState(WindowState state) {
   ShowWindow(hwnd_, state == WindowState::Maximized   ? SW_MAXIMIZE
                     : state == WindowState::Minimized ? SW_MINIMIZE
                                                       : SW_RESTORE);
+}
+
+Dpi Win32Form::dpi() const {
+  if (auto forWindow = dpiCalls().dpiForWindow)
+    if (const UINT d = forWindow(hwnd_)) return {static_cast<int>(d), static_cast<int>(d)};
+  return backend_.systemDpi();
+}
+
+void Win32Form::resize(PixelSize size, bool clientArea) {
+  RECT r{0, 0, size.width, size.height};
+  if (clientArea) {
+    const auto style = static_cast<DWORD>(GetWindowLongPtrW(hwnd_, GWL_STYLE));
+    const auto ex = static_cast<DWORD>(GetWindowLongPtrW(hwnd_, GWL_EXSTYLE));
+    const BOOL menu = GetMenu(hwnd_) != nullptr;
+    if (auto forDpi = dpiCalls().adjustWindowRectExForDpi)
+      forDpi(&r, style, menu, ex, static_cast<UINT>(form_.dpi().y));
+    else
+      AdjustWindowRectEx(&r, style, menu, ex);
+  }
+  const int width = r.right - r.left, height = r.bottom - r.top;
+  if (IsZoomed(hwnd_) || IsIconic(hwnd_)) {
+    WINDOWPLACEMENT place{};
+    place.length = sizeof place;
+    GetWindowPlacement(hwnd_, &place);
+    place.rcNormalPosition.right = place.rcNormalPosition.left + width;
+    place.rcNormalPosition.bottom = place.rcNormalPosition.top + height;
+    SetWindowPlacement(hwnd_, &place);
+    return;
+  }
+  constexpr UINT kSizeOnly = SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE;
+  SetWindowPos(hwnd_, nullptr, 0, 0, width, height, kSizeOnly);
+  if (!clientArea) return;
+  // The frame need not be what the estimate says (a menu bar wrapped onto two lines, a frame
+  // not yet at the new DPI): make up the difference.
+  RECT client;
+  GetClientRect(hwnd_, &client);
+  if (client.right != size.width || client.bottom != size.height)
+    SetWindowPos(hwnd_, nullptr, 0, 0, width + size.width - client.right, height + size.height - client.bottom,
+                 kSizeOnly);
+}
+
+void Win32Form::onDpiChanged(Dpi dpi, const RECT& suggested) {
+  // The place the system suggests on the new monitor; the size follows from the design.
+  SetWindowPos(hwnd_, nullptr, suggested.left, suggested.top, suggested.right - suggested.left,
+               suggested.bottom - suggested.top, SWP_NOZORDER | SWP_NOACTIVATE);
+  form_.raiseDpiChanged(dpi);
+  setIcons(dpi);
 }
 
 void Win32Form::show() {
@@ -321,8 +407,9 @@ void Win32Form::paintLines(HDC dc) {
     COLORREF color = line->color ? toColorRef(*line->color) : GetSysColor(COLOR_WINDOWTEXT);
     GdiObject<HPEN> pen(CreatePen(PS_SOLID, line->widthPixels, color));
     HGDIOBJ old = SelectObject(dc, pen.get());
-    MoveToEx(dc, px(line->x1), py(line->y1), nullptr);
-    LineTo(dc, px(line->x2), py(line->y2));
+    const Dpi dpi = form_.dpi();
+    MoveToEx(dc, toPixels(line->x1, dpi.x), toPixels(line->y1, dpi.y), nullptr);
+    LineTo(dc, toPixels(line->x2, dpi.x), toPixels(line->y2, dpi.y));
     SelectObject(dc, old);
   }
 }
@@ -447,14 +534,17 @@ LRESULT Win32Form::handle(UINT msg, WPARAM wp, LPARAM lp) {
       const RECT& r = di->rcItem;
       if (image.kind == Image::Kind::Icon) {
         FillRect(di->hDC, &r, backBrush());
-        DrawIconEx(di->hDC, r.left, r.top, backend_.icon(image.id, 32), r.right - r.left, r.bottom - r.top, 0,
-                   nullptr, DI_NORMAL);
+        // Loaded at the size it is drawn, from the icon's nearest picture.
+        DrawIconEx(di->hDC, r.left, r.top, backend_.icon(image.id, r.right - r.left), r.right - r.left,
+                   r.bottom - r.top, 0, nullptr, DI_NORMAL);
       } else if (HBITMAP bmp = backend_.bitmap(image)) {
         BITMAP info{};
         GetObjectW(bmp, sizeof info, &info);
         HDC mem = CreateCompatibleDC(di->hDC);
         HGDIOBJ old = SelectObject(mem, bmp);
+        // Pictures are drawn for 96 dpi and stretched to their control: filtered, no pixel repeated or dropped.
         SetStretchBltMode(di->hDC, HALFTONE);
+        SetBrushOrgEx(di->hDC, 0, 0, nullptr);  // as HALFTONE asks
         StretchBlt(di->hDC, r.left, r.top, r.right - r.left, r.bottom - r.top, mem, 0, 0, info.bmWidth,
                    info.bmHeight, SRCCOPY);
         SelectObject(mem, old);
@@ -472,6 +562,9 @@ LRESULT Win32Form::handle(UINT msg, WPARAM wp, LPARAM lp) {
       }
       break;
     }
+    case WM_DPICHANGED:
+      onDpiChanged({LOWORD(wp), HIWORD(wp)}, *reinterpret_cast<const RECT*>(lp));
+      return 0;
     case WM_SYSCOMMAND:
       // A lone Alt starts menu mode; a window without a menu bar has nothing to show for it.
       if ((wp & 0xFFF0) == SC_KEYMENU && form_.menus().empty()) return 0;
@@ -496,8 +589,7 @@ Win32Backend::Win32Backend(HINSTANCE instance, int handCursorId) : instance_(ins
   wc.lpszClassName = kFormClass;
   RegisterClassExW(&wc);
   HDC screen = GetDC(nullptr);
-  dpiX_ = GetDeviceCaps(screen, LOGPIXELSX);
-  dpiY_ = GetDeviceCaps(screen, LOGPIXELSY);
+  systemDpi_ = {GetDeviceCaps(screen, LOGPIXELSX), GetDeviceCaps(screen, LOGPIXELSY)};
   ReleaseDC(nullptr, screen);
 }
 
@@ -509,10 +601,7 @@ std::unique_ptr<FormPeer> Win32Backend::createForm(Form& form, Form* owner) {
   return std::make_unique<Win32Form>(*this, form, owner);
 }
 
-Metrics Win32Backend::metrics() const {
-  const double tx = 1440.0 / dpiX_, ty = 1440.0 / dpiY_;
-  return {tx, ty, GetSystemMetrics(SM_CXSCREEN) * tx, GetSystemMetrics(SM_CYSCREEN) * ty};
-}
+PixelSize Win32Backend::screenSize() const { return {GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN)}; }
 
 HBITMAP Win32Backend::bitmap(const Image& image) {
   auto it = bitmaps_.find(image.id);
@@ -539,12 +628,12 @@ HCURSOR Win32Backend::cursor(Cursor c) {
   return hand_;
 }
 
-HFONT Win32Backend::font(const Font& f) {
-  auto key = std::make_tuple(f.face, f.points, f.gb2312, f.bold);
+HFONT Win32Backend::font(const Font& f, int heightPixels) {
+  auto key = std::make_tuple(f.face, heightPixels, f.gb2312, f.bold);
   auto it = fonts_.find(key);
   if (it == fonts_.end()) {
     LOGFONTW lf{};
-    lf.lfHeight = -static_cast<LONG>(roundHalfEven(f.points * dpiY_ / 72.0));
+    lf.lfHeight = -heightPixels;  // the character height, without the internal leading
     lf.lfWeight = f.bold ? FW_BOLD : FW_NORMAL;
     lf.lfCharSet = f.gb2312 ? GB2312_CHARSET : DEFAULT_CHARSET;
     lf.lfQuality = DEFAULT_QUALITY;

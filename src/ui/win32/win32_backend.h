@@ -28,13 +28,14 @@ class Win32Backend : public Backend {
   void runModal(Form& form) override;
   void run(Form& main) override;
   void messageBox(Form* owner, const std::string& text, const std::string& title) override;
-  Metrics metrics() const override;
+  Dpi systemDpi() const override { return systemDpi_; }
+  PixelSize screenSize() const override;
 
   HINSTANCE instance() const { return instance_; }
   HBITMAP bitmap(const Image& image);
   HICON icon(int id, int size);
   HCURSOR cursor(Cursor c);
-  HFONT font(const Font& f);
+  HFONT font(const Font& f, int heightPixels);
 
  private:
   friend class Win32Form;
@@ -43,11 +44,11 @@ class Win32Backend : public Backend {
   bool preTranslate(MSG& msg);
 
   HINSTANCE instance_;
-  double dpiX_ = 96, dpiY_ = 96;
+  Dpi systemDpi_;
   std::map<HWND, Win32Form*> forms_;
   std::map<int, ::win32::GdiObject<HBITMAP>> bitmaps_;
   std::map<std::pair<int, int>, HICON> icons_;
-  std::map<std::tuple<std::string, double, bool, bool>, ::win32::GdiObject<HFONT>> fonts_;
+  std::map<std::tuple<std::string, int, bool, bool>, ::win32::GdiObject<HFONT>> fonts_;
   int handCursorId_;
   HCURSOR hand_ = nullptr;
   char16_t pendingHighSurrogate_ = 0;

@@ -1,6 +1,7 @@
-// What the driver learns from inside the program's UI thread. Wine keeps menus per process, so
-// another process cannot read them; vdrive-peek.dll, loaded by a window hook, reads them in place
-// and writes them into a block of shared memory that vdrive created.
+// What the driver learns and does from inside the program's UI thread. Wine keeps menus, fonts and
+// device contexts per process, so another process cannot read them; vdrive-peek.dll, loaded by a
+// window hook, reads them in place and writes them into a block of shared memory that vdrive
+// created.
 #pragma once
 
 #include <cstdint>
@@ -31,6 +32,27 @@ struct MenuBlock {
   std::int32_t count;
   MenuEntry entries[kMaxEntries];
 };
+
+// Every child's text measured in the child's own font, the way the control lays it out, against
+// the room the control gives it. Answered into a FitBlock.
+inline constexpr wchar_t kFitMessage[] = L"vdrive.peek.fit";
+
+struct FitEntry {
+  std::int32_t neededWidth, neededHeight;
+  std::int32_t roomWidth, roomHeight;
+  wchar_t className[16];
+  wchar_t text[kMaxText];
+};
+
+struct FitBlock {
+  std::int32_t done;
+  std::int32_t count;
+  FitEntry entries[kMaxEntries];
+};
+
+// Sent with wParam = a DPI: the window gets WM_DPICHANGED as on a move to a monitor of that DPI,
+// with its rectangle scaled about its top-left corner as the suggested one. No answer block.
+inline constexpr wchar_t kDpiMessage[] = L"vdrive.peek.dpi";
 
 // Name of the shared block for one waiting vdrive process.
 inline void blockName(wchar_t (&name)[64], unsigned long vdrivePid) {
