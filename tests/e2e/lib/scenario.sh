@@ -117,8 +117,9 @@ velmora_start() {
 
 # ---- driving ----------------------------------------------------------------------------------
 
-# The driver, run in the session's prefix, on the session's desktop.
-vd() { velmora_wine "$VDRIVE" "$@"; }
+# The driver, run in the session's prefix, on the session's desktop; it never reads the script's
+# input (a table a loop reads).
+vd() { velmora_wine "$VDRIVE" "$@" </dev/null; }
 
 # Driver commands that keep running while the scenario goes on (a keyboard witness, a pop-up, a
 # lock on a file), by NAME; their output goes to $WORK/NAME.out. They end with their session.
@@ -127,7 +128,9 @@ declare -A e2e_background=()
 vd_background() {
   local name=$1
   shift
-  vd "$@" >"$WORK/$name.out" 2>&1 &
+  [ -n "${WINEPREFIX:-}" ] || velmora_die "vd_background: WINEPREFIX is not set"
+  # wine itself, not a shell function in a subshell: the process to stop at the end is then $!.
+  wine "$VDRIVE" "$@" </dev/null >"$WORK/$name.out" 2>&1 &
   e2e_background[$name]=$!
 }
 
