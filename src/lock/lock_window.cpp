@@ -192,9 +192,13 @@ void Form1::Timer1_Timer() {
   keepOnTop();
 }
 
-// Notifications and other programs' topmost pop-ups may come above the lock; its own windows
-// (the screensaver, a message box) may cover it.
+// Notifications and other programs' topmost pop-ups may come above the lock, and another program
+// may minimise it; its own windows (the screensaver, a message box) may cover it.
 void Form1::keepOnTop() {
+  if (system_.isMinimized(handle())) {
+    system_.showWindow(handle(), platform::kSwRestore);
+    Text1.setFocus();  // the window stayed active, so no activation brings the focus back
+  }
   if (system_.isCovered(handle()))
     system_.setWindowPos(handle(), platform::kHwndTopmost, 0, 0, 0, 0,
                          platform::kSwpNoMove | platform::kSwpNoSize | platform::kSwpNoActivate);

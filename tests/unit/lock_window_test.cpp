@@ -117,20 +117,32 @@ TEST_F(LockWindowTest, ConfinementFollowsTheWindowOnEveryTick) {
   }
 }
 
-TEST_F(LockWindowTest, AWindowComingAboveIsSentBackUnderOnTheNextTick) {
-  const std::string raise = "SetWindowPos(-1,0,0,0,0,19)";  // topmost, no move, size or activation
-  whileLocked([&] {
-    system_.calls.clear();
-    ui_.advance(30);
-    EXPECT_TRUE(system_.callsStartingWith("SetWindowPos").empty()) << "nothing above: no z-order churn";
+// What another program does to the lock window is undone on the next tick, once.
+TEST_F(LockWindowTest, AWindowComingAboveOrAMinimiseIsUndoneOnTheNextTick) {
+  const struct {
+    const char* what;
+    bool test::FakeSystem::*state;
+    std::string undo;
+  } cases[] = {
+      {"a window above", &test::FakeSystem::covered, "SetWindowPos(-1,0,0,0,0,19)"},  // topmost, no move, size or activation
+      {"minimised", &test::FakeSystem::minimized, "ShowWindow(9)"},                    // restored
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::string call = c.undo.substr(0, c.undo.find('('));
+    whileLocked([&] {
+      system_.calls.clear();
+      ui_.advance(30);
+      EXPECT_TRUE(system_.callsStartingWith(call).empty()) << "nothing to undo: no churn";
 
-    system_.covered = true;
-    ui_.advance(10);
-    EXPECT_EQ(system_.callsStartingWith("SetWindowPos"), std::vector<std::string>{raise});
-    ui_.advance(30);
-    EXPECT_EQ(system_.callsStartingWith("SetWindowPos").size(), 1u) << "raised once, then on top again";
-    endSession();
-  });
+      system_.*c.state = true;
+      ui_.advance(10);
+      EXPECT_EQ(system_.callsStartingWith(call), std::vector<std::string>{c.undo});
+      ui_.advance(30);
+      EXPECT_EQ(system_.callsStartingWith(call).size(), 1u) << "undone once, and so it stays";
+      endSession();
+    });
+  }
 }
 
 TEST_F(LockWindowTest, KeysRunActivityFirstAndEnterChecksWithAnyShiftKey) {
