@@ -34,10 +34,11 @@ void pumpFor(DWORD ms) {
 }
 
 // Low-level keyboard hooks run newest first, each handing the key on with CallNextHookEx; a hook
-// that swallows a key hides it from every hook installed before it. Wine 8 keeps this order too
-// (checked with two of these witnesses, the later one swallowing F24: the earlier never saw it).
-// So a witness installed before the lock sees exactly the keys the lock lets through.
-DWORD swallowedKey = 0;
+// that swallows a key hides it from every hook installed before it. Wine 8 keeps this order too,
+// checked with two of these witnesses: the newer one swallowing F24 hid it from the older, the
+// older one swallowing it did not hide it from the newer. So a witness installed before the lock
+// sees exactly the keys the lock lets through.
+DWORD swallowedKey = 0;  // --swallow, for such checks
 
 LRESULT CALLBACK witnessHook(int code, WPARAM wp, LPARAM lp) {
   if (code == HC_ACTION) {
