@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
-# What other programs may do to a locked Velmora leaves it locked: close, quit, end-of-session and
-# destroy messages posted or sent to either window, a topmost pop-up over the lock window, a second
-# start of Velmora. After each, the same lock window is up in front, the pointer held in its band,
-# a wrong password refused; at the end the right one unlocks.
+# What other programs may do to a locked Velmora leaves it locked: close, minimise, quit,
+# end-of-session and destroy messages posted or sent to either window, a topmost pop-up over the
+# lock window, a second start of Velmora. After each, the same lock window is up in front, the
+# pointer held in its band, a wrong password refused; at the end the right one unlocks.
 source "$(dirname "$0")/lock.sh"
 scenario_begin lock_requests
 
