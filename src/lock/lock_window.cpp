@@ -4,6 +4,7 @@
 #include <limits>
 
 #include "store/encode_password.h"
+#include "store/problem_text.h"
 #include "version.h"
 
 namespace lock {
@@ -57,8 +58,11 @@ Form1::Form1(platform::System& system, store::SettingsStore& store)
 // --- Open and unload
 
 void Form1::onLoad() {
+  if (!loadIdleParameters()) {
+    close();
+    return;
+  }
   system_.setWindowPos(handle(), platform::kHwndTopmost, 0, 0, 0, 0, platform::kSwpNoSize);
-  loadIdleParameters();
   Timer4.setEnabled(idle_.SystemScreensaverAllowed);
   ToggleScreenSaverActive(idle_.SystemScreensaverAllowed);
   DisableCtrlAltDelete(true);
@@ -66,9 +70,12 @@ void Form1::onLoad() {
   system_.holdSystemKeys(true);
   lastActivity_ = system_.now();
   lastPointer_ = {};
+  holding_ = true;
 }
 
-void Form1::loadIdleParameters() {
+// A row that cannot be read is told, and the lock does not open: it would know no password, and
+// nobody could unlock it.
+bool Form1::loadIdleParameters() {
   passwordAtOpen_.reset();
   try {
     store::RowScope row(store_);
@@ -78,14 +85,17 @@ void Form1::loadIdleParameters() {
     idle_.ScreensaverMinutes = MinutesFromStore(store_.ReadField("屏保时间"), IdleParameters{}.ScreensaverMinutes);
     idle_.MonitorOffMinutes = MinutesFromStore(store_.ReadField("关闭显示时间"), IdleParameters{}.MonitorOffMinutes);
     passwordAtOpen_ = store::AsPassword(store_.ReadField("密码"));
-  } catch (const store::StoreError&) {
-    // The lock holds all the same, with the options of the last lock; the password is read
-    // again at every Enter.
-    Label5.setText("无法读取设置文件");
+    return true;
+  } catch (const store::StoreError& e) {
+    const std::string file = store::SettingsFileName(system_.executableFolder());
+    ui::messageBox(owner(), "无法加锁，设置文件无法使用：\n" + file + "\n" + store::ProblemReason(e), "警告！");
+    return false;
   }
 }
 
 void Form1::onUnload() {
+  if (!holding_) return;  // it never opened: nothing to give back
+  holding_ = false;
   DisableCtrlAltDelete(false);
   system_.holdSystemKeys(false);
   system_.showCursor(true);
@@ -182,9 +192,13 @@ void Form1::Timer1_Timer() {
   keepOnTop();
 }
 
-// Notifications and other programs' topmost pop-ups may come above the lock; its own windows
-// (the screensaver, a message box) may cover it.
+// Notifications and other programs' topmost pop-ups may come above the lock, and another program
+// may minimise it; its own windows (the screensaver, a message box) may cover it.
 void Form1::keepOnTop() {
+  if (system_.isMinimized(handle())) {
+    system_.showWindow(handle(), platform::kSwRestore);
+    Text1.setFocus();  // the window stayed active, so no activation brings the focus back
+  }
   if (system_.isCovered(handle()))
     system_.setWindowPos(handle(), platform::kHwndTopmost, 0, 0, 0, 0,
                          platform::kSwpNoMove | platform::kSwpNoSize | platform::kSwpNoActivate);

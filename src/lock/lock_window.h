@@ -69,7 +69,7 @@ class Form1 : public ui::Form {
   void Timer5_Timer();
   std::int64_t idleSeconds();
 
-  void loadIdleParameters();
+  bool loadIdleParameters();
   void checkPassword();
   void ClickInPlace();
   void DisableCtrlAltDelete(bool disabled);
@@ -88,6 +88,7 @@ class Form1 : public ui::Form {
   // The stored password as read when the lock opened: compared only when the file cannot be
   // read at a check, so that a lost file never locks the user out for good.
   std::optional<std::string> passwordAtOpen_;
+  bool holding_ = false;  // from the end of the open step to the unload step
   screensaver::Form6 screensaver_{system_};
 
   ui::Picture Image1{this, {960, 120, 3000, 645}, {IDB_BANNER}, {.name = "Image1"}};

@@ -23,6 +23,9 @@ constexpr unsigned kSwpNoSize = 1;
 constexpr unsigned kSwpNoMove = 2;
 constexpr unsigned kSwpNoActivate = 0x10;
 
+// ShowWindow commands used by the windows.
+constexpr int kSwRestore = 9;
+
 // SystemParametersInfo actions used by the lock window.
 constexpr unsigned kSpiSetScreenSaveActive = 17;
 constexpr unsigned kSpiSetScreenSaverRunning = 97;
@@ -62,6 +65,9 @@ class System {
   // Whether a visible top-level window that `window` does not own (directly or through its owned
   // windows) lies above it in the z-order.
   virtual bool isCovered(WindowHandle window) = 0;
+  // Any program may minimise any window.
+  virtual bool isMinimized(WindowHandle window) = 0;
+  virtual bool showWindow(WindowHandle window, int command) = 0;
   // While held, a low-level keyboard hook swallows the keys of IsGuardedKey (key_guard.h).
   virtual void holdSystemKeys(bool hold) = 0;
 

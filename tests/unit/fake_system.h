@@ -45,6 +45,14 @@ class FakeSystem : public platform::System {
   // A window of another program above the given one, until something raises it.
   bool covered = false;
   bool isCovered(platform::WindowHandle) override { return covered; }
+  // Minimised by another program, until something restores it.
+  bool minimized = false;
+  bool isMinimized(platform::WindowHandle) override { return minimized; }
+  bool showWindow(platform::WindowHandle, int command) override {
+    log("ShowWindow(" + std::to_string(command) + ")");
+    if (command == platform::kSwRestore) minimized = false;
+    return true;
+  }
   bool clipCursor(const platform::Rect* r) override {
     log(r ? "ClipCursor(" + join({r->left, r->top, r->right, r->bottom}) + ")" : "ClipCursor(NULL)");
     return true;

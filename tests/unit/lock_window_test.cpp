@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
+#include <functional>
 #include <limits>
 
 #include "app/main_window.h"
@@ -132,20 +135,32 @@ TEST_F(LockWindowTest, ConfinementTakesANewDpiAtTheNextTick) {
   });
 }
 
-TEST_F(LockWindowTest, AWindowComingAboveIsSentBackUnderOnTheNextTick) {
-  const std::string raise = "SetWindowPos(-1,0,0,0,0,19)";  // topmost, no move, size or activation
-  whileLocked([&] {
-    system_.calls.clear();
-    ui_.advance(30);
-    EXPECT_TRUE(system_.callsStartingWith("SetWindowPos").empty()) << "nothing above: no z-order churn";
+// What another program does to the lock window is undone on the next tick, once.
+TEST_F(LockWindowTest, AWindowComingAboveOrAMinimiseIsUndoneOnTheNextTick) {
+  const struct {
+    const char* what;
+    bool test::FakeSystem::*state;
+    std::string undo;
+  } cases[] = {
+      {"a window above", &test::FakeSystem::covered, "SetWindowPos(-1,0,0,0,0,19)"},  // topmost, no move, size or activation
+      {"minimised", &test::FakeSystem::minimized, "ShowWindow(9)"},                    // restored
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::string call = c.undo.substr(0, c.undo.find('('));
+    whileLocked([&] {
+      system_.calls.clear();
+      ui_.advance(30);
+      EXPECT_TRUE(system_.callsStartingWith(call).empty()) << "nothing to undo: no churn";
 
-    system_.covered = true;
-    ui_.advance(10);
-    EXPECT_EQ(system_.callsStartingWith("SetWindowPos"), std::vector<std::string>{raise});
-    ui_.advance(30);
-    EXPECT_EQ(system_.callsStartingWith("SetWindowPos").size(), 1u) << "raised once, then on top again";
-    endSession();
-  });
+      system_.*c.state = true;
+      ui_.advance(10);
+      EXPECT_EQ(system_.callsStartingWith(call), std::vector<std::string>{c.undo});
+      ui_.advance(30);
+      EXPECT_EQ(system_.callsStartingWith(call).size(), 1u) << "undone once, and so it stays";
+      endSession();
+    });
+  }
 }
 
 TEST_F(LockWindowTest, KeysRunActivityFirstAndEnterChecksWithAnyShiftKey) {
@@ -310,6 +325,36 @@ TEST_F(MainWindowLockTest, StartUpLockShowsTheMainWindowBehindIt) {
   main_.show();
   EXPECT_EQ(main_.caption(), "Velmora v1.5.2");
   EXPECT_TRUE(main_.isLoaded());
+}
+
+// A lock opened on a file that cannot be read would know no password: nobody could unlock it.
+TEST_F(MainWindowLockTest, AStoreThatCannotBeReadIsToldInsteadOfLocking) {
+  const struct {
+    const char* what;
+    std::function<void(const std::filesystem::path&)> spoil;
+    const char* reason;
+  } cases[] = {
+      {"damaged", [](const auto& file) { std::ofstream(file, std::ios::binary | std::ios::trunc) << "damaged"; },
+       "文件已损坏，或者不是设置文件。"},
+      {"deleted", [](const auto& file) { std::filesystem::remove(file); }, "文件不存在。"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    store::CreateFreshStore(storePath());
+    main_.show();
+    c.spoil(storePath());
+    system_.calls.clear();
+    ui_.messages.clear();
+    // No step is queued: a lock that opened would fail the test when its loop found none.
+    menuItem(main_, "立即加锁(&L)").Click();
+    EXPECT_EQ(locked(), nullptr);
+    EXPECT_TRUE(system_.calls.empty()) << "nothing of a lock was set up: " << ::testing::PrintToString(system_.calls);
+    ASSERT_EQ(ui_.messages.size(), 1u);
+    EXPECT_EQ(ui_.messages[0].title, "警告！");
+    EXPECT_EQ(ui_.messages[0].text, "无法加锁，设置文件无法使用：\n" + storePath() + "\n" + c.reason);
+    EXPECT_EQ(ui_.messages[0].owner, &main_);
+    main_.close();
+  }
 }
 
 TEST_F(MainWindowLockTest, LockNowTileFallsAfterUnlockingButTheMenuLeavesTilesAlone) {

@@ -223,7 +223,9 @@ Win32Form::~Win32Form() {
     HWND h = hwnd_;
     SetWindowLongPtrW(h, GWLP_USERDATA, 0);
     hwnd_ = nullptr;
+    ++backend_.destroying_;
     DestroyWindow(h);
+    --backend_.destroying_;
   }
 }
 
@@ -423,8 +425,11 @@ LRESULT CALLBACK Win32Form::windowProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp
   auto* self = reinterpret_cast<Win32Form*>(GetWindowLongPtrW(hwnd, GWLP_USERDATA));
   if (!self) return DefWindowProcW(hwnd, msg, wp, lp);
   if (msg == WM_NCDESTROY) {
-    // Destroyed by the system rather than by us (an owner going away): unbind, then let the
-    // form run its unload step.
+    // Destroyed by the system rather than by us: an owner going away, inside our own destruction
+    // of that owner. Outside one, the message was posted or sent by another program and the
+    // window lives on.
+    if (!self->backend_.destroying_ || InSendMessage()) return 0;
+    // Unbind, then let the form run its unload step.
     SetWindowLongPtrW(hwnd, GWLP_USERDATA, 0);
     self->backend_.forms_.erase(hwnd);
     self->hwnd_ = nullptr;
@@ -463,7 +468,8 @@ LRESULT Win32Form::handle(UINT msg, WPARAM wp, LPARAM lp) {
     case WM_QUERYENDSESSION:
       return TRUE;
     case WM_ENDSESSION:
-      if (wp) form_.raiseCloseRequest(CloseReason::SessionEnd);
+      // Any program may send this message; only a session that is really ending closes us.
+      if (wp && GetSystemMetrics(SM_SHUTTINGDOWN)) form_.raiseCloseRequest(CloseReason::SessionEnd);
       return 0;
     case WM_ACTIVATE:
       if (LOWORD(wp) != WA_INACTIVE) {

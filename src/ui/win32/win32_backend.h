@@ -52,6 +52,7 @@ class Win32Backend : public Backend {
   int handCursorId_;
   HCURSOR hand_ = nullptr;
   char16_t pendingHighSurrogate_ = 0;
+  int destroying_ = 0;  // DestroyWindow calls of ours under way
 };
 
 }  // namespace ui::win32

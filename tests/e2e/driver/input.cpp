@@ -20,14 +20,15 @@ constexpr NamedKey kNamedKeys[] = {
     {L"delete", VK_DELETE}, {L"del", VK_DELETE},   {L"insert", VK_INSERT}, {L"home", VK_HOME},
     {L"end", VK_END},       {L"pgup", VK_PRIOR},   {L"pgdn", VK_NEXT},    {L"up", VK_UP},
     {L"down", VK_DOWN},     {L"left", VK_LEFT},    {L"right", VK_RIGHT},  {L"ctrl", VK_CONTROL},
-    {L"alt", VK_MENU},      {L"shift", VK_SHIFT},  {L"win", VK_LWIN},     {L"apps", VK_APPS},
+    {L"alt", VK_MENU},      {L"shift", VK_SHIFT},  {L"win", VK_LWIN},     {L"rwin", VK_RWIN},
+    {L"apps", VK_APPS},
 };
 
 // Keys whose scan code has the E0 prefix on a real keyboard.
 bool isExtended(WORD vk) {
   switch (vk) {
     case VK_DELETE: case VK_INSERT: case VK_HOME: case VK_END: case VK_PRIOR: case VK_NEXT:
-    case VK_UP: case VK_DOWN: case VK_LEFT: case VK_RIGHT: case VK_LWIN: case VK_APPS:
+    case VK_UP: case VK_DOWN: case VK_LEFT: case VK_RIGHT: case VK_LWIN: case VK_RWIN: case VK_APPS:
       return true;
     default:
       return false;

@@ -4,7 +4,7 @@
 #   session_begin CASE [--no-store]
 #                                a fresh copy of the prefix with Velmora.exe (and stop.sys) in C:\Velmora
 #   velmora_start                Velmora.exe in the background (VELMORA_PID)
-#   ...vd, expect_*, shot...
+#   ...vd, vd_background, expect_*, shot...
 #   expect_exit CODE|any         the program ends by itself
 #   session_end                  kill that prefix's wineserver, drop the copy
 #   scenario_end                 exit status 0 when every check held
@@ -95,6 +95,7 @@ session_end() {
   local name=$SESSION
   SESSION=
   velmora_end_session
+  vd_background_end_all
   if [ -n "$VELMORA_PID" ]; then
     wait "$VELMORA_PID" 2>/dev/null
     VELMORA_PID=
@@ -116,8 +117,49 @@ velmora_start() {
 
 # ---- driving ----------------------------------------------------------------------------------
 
-# The driver, run in the session's prefix, on the session's desktop.
-vd() { velmora_wine "$VDRIVE" "$@"; }
+# The driver, run in the session's prefix, on the session's desktop; it never reads the script's
+# input (a table a loop reads).
+vd() { velmora_wine "$VDRIVE" "$@" </dev/null; }
+
+# Driver commands that keep running while the scenario goes on (a keyboard witness, a pop-up, a
+# lock on a file), by NAME; their output goes to $WORK/NAME.out. They end with their session.
+declare -A e2e_background=()
+
+vd_background() {
+  local name=$1
+  shift
+  [ -n "${WINEPREFIX:-}" ] || velmora_die "vd_background: WINEPREFIX is not set"
+  # wine itself, not a shell function in a subshell: the process to stop at the end is then $!.
+  wine "$VDRIVE" "$@" </dev/null >"$WORK/$name.out" 2>&1 &
+  e2e_background[$name]=$!
+}
+
+# Lines NAME has written so far.
+output_lines() { wc -l <"$WORK/$1.out"; }
+
+# Waits until a line of NAME's output after its first SKIP lines matches the extended regular
+# expression; gives up when the command has ended without writing it.
+wait_output() {
+  local name=$1 pattern=$2 skip=${3:-0} deadline=$((SECONDS + VELMORA_E2E_TIMEOUT)) running=1
+  until tail -n "+$((skip + 1))" "$WORK/$name.out" 2>/dev/null | grep -qE -- "$pattern"; do
+    ((running && SECONDS < deadline)) || return 1
+    kill -0 "${e2e_background[$name]}" 2>/dev/null || running=0  # one more look at what it wrote
+    sleep 0.05
+  done
+}
+
+vd_background_end() {
+  local pid=${e2e_background[$1]:-}
+  [ -n "$pid" ] || return 0
+  kill "$pid" 2>/dev/null
+  wait "$pid" 2>/dev/null
+  unset "e2e_background[$1]"
+}
+
+vd_background_end_all() {
+  local name
+  for name in "${!e2e_background[@]}"; do vd_background_end "$name"; done
+}
 
 # A client point of a window: move the X pointer there (Wine then sends the moves itself) and
 # tell Wine as well, so what it reports matches.

@@ -60,8 +60,8 @@ expect_wrong() {
   vd wait-child "$lock" "$WRONG" --visible || e2e_fail "$what: no '$WRONG' in the lock window"
 }
 
-# Still locked after something that must not unlock: the same lock window up in front, the main
-# window disabled, the pointer held, the screensaver flag of the lock still up.
+# Still locked after something that must not unlock: the same lock window up in front (not
+# minimised), the main window disabled, the pointer held, the screensaver flag of the lock still up.
 expect_locked() {
   local what=$1 main=$2 lock=$3 band=$4 info
   info=$(vd info "$lock") || {
@@ -69,6 +69,7 @@ expect_locked() {
     return
   }
   expect_field "$what: lock window shown" "$info" visible 1
+  expect_field "$what: lock window not minimised" "$info" iconic 0
   expect_field "$what: lock window in front" "$info" foreground 1
   expect_field "$what: main window disabled" "$(vd info "$main")" enabled 0
   expect_clip "$what" "$band"

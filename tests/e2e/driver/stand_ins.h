@@ -1,0 +1,36 @@
+// Stand-ins for the other programs a lock has to hold against, each run inside vdrive's process:
+// a keyboard hook of its own, a topmost pop-up, a key held down, the clipboard, a lock on a file.
+#pragma once
+
+#include <windows.h>
+
+#include <string>
+
+namespace vdrive {
+
+// A low-level keyboard hook that writes every key event it is shown, "down 0x09" or "up 0x09",
+// one a line, after a first line "ready"; it passes every key on but `swallowed` (0: none).
+// Runs for `lifetimeMs`.
+void witnessKeys(DWORD lifetimeMs, DWORD swallowed);
+
+// A topmost pop-up of another program over `target`'s place, shown without taking the foreground
+// (as a notification would). Each of `rounds` puts it on top of every window again, prints
+// "covered=1" once it lay above `target` (a few tries), and waits up to `timeoutMs` for `target` to come
+// above it ("raised=1", else "raised=0" and false). With `keepMs`, "done" follows and the pop-up
+// stays that long, for a picture.
+bool coverWindow(HWND target, int rounds, DWORD timeoutMs, DWORD keepMs);
+
+// Holds a key down as a keyboard's autorepeat does: `down` every `intervalMs` for `durationMs`,
+// then `up` once. Returns how many key-downs went out (0: none could be sent).
+long holdKey(const INPUT& down, const INPUT& up, DWORD durationMs, DWORD intervalMs);
+
+// Puts text on the clipboard. The clipboard keeps it after vdrive ends.
+bool setClipboardText(const std::wstring& text);
+
+// Opens an SQLite file as another connection would and takes the byte range SQLite locks with
+// (pending, reserved and shared bytes) exclusively: every reader and writer then finds it busy.
+// Prints "locked=1" and holds it for `lifetimeMs`; false when the lock could not be taken within
+// `timeoutMs`.
+bool holdSqliteLock(const std::wstring& path, DWORD timeoutMs, DWORD lifetimeMs);
+
+}  // namespace vdrive

@@ -1,0 +1,73 @@
+#!/usr/bin/env bash
+# Text pasted into a password box, Chinese or thousands of characters long, keeps the box's limit
+# of 10 characters. The boxes are not read from outside; what the program does shows what they
+# kept: a new password of ten characters pasted with more into the change-password dialog opens
+# the lock when typed alone, and pasted into the lock window with thousands more it opens the lock
+# as well; pasted after typed characters it does not.
+source "$(dirname "$0")/lock.sh"
+scenario_begin lock_paste
+
+NEW=锁Ab3中文x9Z好    # ten characters
+EXTRA=多余的字y
+LONG=$NEW$(printf '408317%.0s' $(seq 700))  # and 4200 characters more
+
+edit_of() { vd children "$1" | awk -F'\t' '$2 == "Edit" { print $1; exit }'; }
+
+# Empties the lock window's box and waits until the red line is gone (see expect_wrong).
+empty_box() {
+  vd keys "$1" text:0 back back back back back back back back back back back || abort "cannot type into the lock window"
+  vd wait-child "$1" "$WRONG" --gone || e2e_fail "the red line stayed after the box changed"
+}
+
+# Pastes with WM_PASTE into the lock window's box, presses Enter and expects the refusal.
+expect_paste_refused() {
+  local what=$1 lock=$2
+  empty_box "$lock"
+  vd post "$(edit_of "$lock")" WM_PASTE >/dev/null || e2e_fail "$what: WM_PASTE did not go out"
+  vd keys "$lock" enter || abort "cannot type into the lock window"
+  vd wait-child "$lock" "$WRONG" --visible || e2e_fail "$what: no '$WRONG' in the lock window"
+}
+
+session_begin paste
+velmora_start
+main=$(vd wait-window "Velmora v1.5.2") || abort "no main window"
+
+say "a new password of ten characters pasted with more into the change-password dialog"
+vd clipboard "$NEW$EXTRA" || abort "cannot set the clipboard"
+vd choose "$main" "操作(&O)" "更改密码(&M)" || abort "cannot choose 更改密码(&M)"
+dialog=$(vd wait-window "更改密码" --owner "$main") || abort "no dialog titled 更改密码"
+vd keys "$dialog" ctrl+v enter ctrl+v enter "text:$PASSWORD" enter enter >/dev/null || abort "cannot type into the dialog"
+box=$(vd msgbox "提示！") || abort "no 提示！ box after the change"
+expect_field "message after the pasted change" "$box" text "密码成功更改，请牢记！"
+vd wait-gone "$dialog" || abort "the dialog stayed open after the change"
+
+vd keys "$main" ctrl+l || abort "cannot type Ctrl+L into the main window"
+lock=$(wait_lock "$main") || abort "no lock window over the main window"
+band=$(band_of "$lock")
+
+say "Chinese text pasted into the lock window, and the new password after typed characters"
+vd clipboard 一二三四五六七八九十百千万 || abort "cannot set the clipboard"
+expect_wrong "thirteen Chinese characters pasted with Ctrl+V" "$lock" ctrl+v enter
+expect_paste_refused "thirteen Chinese characters pasted with WM_PASTE" "$lock"
+vd clipboard "$NEW$EXTRA" || abort "cannot set the clipboard"
+expect_wrong "abc typed, then the new password pasted after it" "$lock" text:abc ctrl+v enter
+expect_locked "after the pastes" "$main" "$lock" "$band"
+shot lock_paste "$lock"
+
+say "the new password typed alone: the dialog kept the first ten characters it was given"
+PASSWORD=$NEW
+unlock_with enter "$main" "$lock"
+
+say "the new password pasted with 4200 characters more into the lock window: the box kept ten"
+vd keys "$main" ctrl+l || abort "cannot type Ctrl+L into the main window"
+lock=$(wait_lock "$main") || abort "no lock window over the main window"
+vd clipboard "$LONG" || abort "cannot set the clipboard"
+vd post "$(edit_of "$lock")" WM_PASTE >/dev/null || e2e_fail "WM_PASTE did not go out"
+vd keys "$lock" enter || abort "cannot type into the lock window"
+vd wait-gone "$lock" || abort "the new password pasted with 4200 characters more did not unlock"
+expect_clip "unlocked by the pasted password" "0,0,1024,768"
+expect_field "unlocked by the pasted password: main window enabled" "$(vd info "$main")" enabled 1
+vd close "$main"
+expect_exit 0
+
+scenario_end
