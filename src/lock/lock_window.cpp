@@ -193,9 +193,10 @@ void Form1::Timer1_Timer() {
 }
 
 // Notifications and other programs' topmost pop-ups may come above the lock, and another program
-// may minimise it; its own windows (the screensaver, a message box) may cover it.
+// may minimise or hide it (restoring shows it too); its own windows (the screensaver, a message
+// box) may cover it.
 void Form1::keepOnTop() {
-  if (system_.isMinimized(handle())) {
+  if (system_.isOutOfSight(handle())) {
     system_.showWindow(handle(), platform::kSwRestore);
     Text1.setFocus();  // the window stayed active, so no activation brings the focus back
   }

@@ -65,8 +65,8 @@ class System {
   // Whether a visible top-level window that `window` does not own (directly or through its owned
   // windows) lies above it in the z-order.
   virtual bool isCovered(WindowHandle window) = 0;
-  // Any program may minimise any window.
-  virtual bool isMinimized(WindowHandle window) = 0;
+  // Any program may minimise or hide any window: whether it is either.
+  virtual bool isOutOfSight(WindowHandle window) = 0;
   virtual bool showWindow(WindowHandle window, int command) = 0;
   // While held, a low-level keyboard hook swallows the keys of IsGuardedKey (key_guard.h).
   virtual void holdSystemKeys(bool hold) = 0;

@@ -45,12 +45,12 @@ class FakeSystem : public platform::System {
   // A window of another program above the given one, until something raises it.
   bool covered = false;
   bool isCovered(platform::WindowHandle) override { return covered; }
-  // Minimised by another program, until something restores it.
-  bool minimized = false;
-  bool isMinimized(platform::WindowHandle) override { return minimized; }
+  // Minimised or hidden by another program, until something restores it.
+  bool outOfSight = false;
+  bool isOutOfSight(platform::WindowHandle) override { return outOfSight; }
   bool showWindow(platform::WindowHandle, int command) override {
     log("ShowWindow(" + std::to_string(command) + ")");
-    if (command == platform::kSwRestore) minimized = false;
+    if (command == platform::kSwRestore) outOfSight = false;
     return true;
   }
   bool clipCursor(const platform::Rect* r) override {

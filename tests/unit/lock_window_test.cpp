@@ -136,14 +136,14 @@ TEST_F(LockWindowTest, ConfinementTakesANewDpiAtTheNextTick) {
 }
 
 // What another program does to the lock window is undone on the next tick, once.
-TEST_F(LockWindowTest, AWindowComingAboveOrAMinimiseIsUndoneOnTheNextTick) {
+TEST_F(LockWindowTest, AWindowComingAboveOrAMinimiseOrHideIsUndoneOnTheNextTick) {
   const struct {
     const char* what;
     bool test::FakeSystem::*state;
     std::string undo;
   } cases[] = {
       {"a window above", &test::FakeSystem::covered, "SetWindowPos(-1,0,0,0,0,19)"},  // topmost, no move, size or activation
-      {"minimised", &test::FakeSystem::minimized, "ShowWindow(9)"},                    // restored
+      {"minimised or hidden", &test::FakeSystem::outOfSight, "ShowWindow(9)"},         // restored and shown
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);

@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # What other programs may do to a locked Velmora leaves it locked: close, minimise, quit,
-# end-of-session and destroy messages posted or sent to either window, a topmost pop-up over the
-# lock window, a second start of Velmora. After each, the same lock window is up in front, the
-# pointer held in its band, a wrong password refused; at the end the right one unlocks.
+# end-of-session and destroy messages posted or sent to either window, hiding or minimising the
+# lock window outright, a topmost pop-up over it, a second start of Velmora. After each, the same
+# lock window is up in front, the pointer held in its band, a wrong password refused; at the end
+# the right one unlocks.
 source "$(dirname "$0")/lock.sh"
 scenario_begin lock_requests
 
@@ -40,6 +41,15 @@ WM_NCDESTROY posted to the lock window|post|lock|WM_NCDESTROY||
 WM_NCDESTROY sent to the lock window|send|lock|WM_NCDESTROY||
 WM_NCDESTROY posted to the main window|post|main|WM_NCDESTROY||
 MESSAGES
+
+# Another program may hide or minimise any window outright; the lock shows itself again.
+say "the lock window hidden and minimised by another program"
+for command in 0 6; do
+  vd show "$lock" "$command" || e2e_fail "ShowWindow $command: vdrive failed"
+  expect_eq "the lock window after ShowWindow $command" "$(wait_lock "$main")" "$lock"
+  expect_wrong "after ShowWindow $command" "$lock" text:1 enter
+  expect_locked "after ShowWindow $command" "$main" "$lock" "$band"
+done
 
 say "a topmost pop-up of another program over the lock window, three times"
 vd_background cover cover "$lock" --rounds 3 --keep 60

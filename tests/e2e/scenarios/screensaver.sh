@@ -53,7 +53,8 @@ band=$(band_of "$lock")
 expect_eq "X pointer while locked" "$(wait_x_pointer shown)" shown
 
 say "waiting for the screensaver (a minute)"
-saver=$(vd wait-window Form6 --owner "$lock" --timeout 90) || abort "no screensaver within 90 s of the lock"
+# A generous bound: the minute itself is the unit timeline's to check, and a loaded machine is slow.
+saver=$(vd wait-window Form6 --owner "$lock" --timeout 150) || abort "no screensaver within 150 s of the lock"
 waited=$((SECONDS - locked_at))
 say "screensaver after ${waited}s"
 ((waited >= 55)) || e2e_fail "the screensaver opened ${waited}s after the lock, before the minute of 屏保时间 1"
