@@ -25,6 +25,15 @@ std::size_t Digits(std::string_view s, std::size_t i) {
   return i;
 }
 
+// Whether `s` begins with a number: a digit after a sign and a point, each optional, or "&H" or "&O".
+bool BeginsWithNumber(std::string_view s) {
+  std::size_t i = 0;
+  if (i < s.size() && (s[i] == '+' || s[i] == '-')) ++i;
+  if (i < s.size() && s[i] == '.') ++i;
+  if (i < s.size() && IsDigit(s[i])) return true;
+  return s.size() >= 2 && s[0] == '&' && ((s[1] | 0x20) == 'h' || (s[1] | 0x20) == 'o');
+}
+
 // Whether `s` is, from end to end, a decimal number as the reader takes it: a sign, digits with at
 // most one point, an exponent with E or D and a sign.
 bool IsWholeDecimal(std::string_view s) {
@@ -79,7 +88,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   for (char c : text)
     if (c != ' ' && c != '\t' && c != '\n') s += c;
 
-  if (s.empty() || std::string_view("+-.0123456789&").find(s[0]) == std::string_view::npos) {
+  if (!BeginsWithNumber(s)) {
     Require(read && *read == 0, "a text that does not begin with a number is not 0");
   } else if (IsWholeDecimal(s)) {
     CheckDecimal(s, read);
