@@ -74,6 +74,14 @@ void CheckIsStore(sqlite::Database& db) {
             std::to_string(kStoreVersion));
   }
   {
+    // Reading alone does not notice pages that two lists share (a password running on into the row's
+    // own page): the first write would rewrite one under the other. SQLite's own check does.
+    auto check = db.Prepare("PRAGMA quick_check(1)");
+    if (const std::string verdict = check.Step() ? check.Text(0) : "no verdict"; verdict != "ok") {
+      throw StoreError(Problem::Damaged, "the file is damaged inside: " + verdict);
+    }
+  }
+  {
     auto objects = db.Prepare("SELECT type, name FROM sqlite_schema");
     int count = 0;
     bool table = false;

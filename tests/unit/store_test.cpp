@@ -229,6 +229,17 @@ TEST_F(StoreTest, RefusesWhatIsNotAStoreAndLeavesItAlone) {
          t.WriteBytes(bytes);
        },
        Problem::Damaged},
+      {"password running on into the row's own page",
+       [](StoreTest& t) {
+         // Writing a setting would rewrite the row under the password, which then no longer unlocks.
+         t.Exec("UPDATE 密码 SET 密码 = printf('%.*c', 5000, 'p')");
+         std::string bytes = t.Bytes();
+         const std::size_t link = bytes.find(std::string("pppp\0\0\0\3", 8));  // to its first overflow page
+         ASSERT_NE(link, std::string::npos);
+         bytes[link + 7] = '\2';  // now the table's own page
+         t.WriteBytes(bytes);
+       },
+       Problem::Damaged},
       {"text in a boolean", [](StoreTest& t) { t.Exec("UPDATE 密码 SET 全屏 = 'yes'"); }, Problem::Damaged},
       {"foreign application_id", [](StoreTest& t) { t.Exec("PRAGMA application_id = 0"); }, Problem::NotOurs},
       {"newer version", [](StoreTest& t) { t.Exec("PRAGMA user_version = 2"); }, Problem::NotOurs},
