@@ -3,10 +3,12 @@
 # run in the same prepared Wine prefix, in one run:
 #   - size of the stripped Velmora.exe (64-bit and 32-bit) against floor.exe;
 #   - time from process start to the main window being visible, median of N starts;
+#   - Ctrl+L to the lock window visible and Enter (the right password) to it gone, median of N
+#     rounds, against floor_lock.exe, which does the same in the message that brings the key;
 #   - while locked: CPU seconds and peak memory, against floor_timers.exe.
 # Prints a plain table (and the raw samples). See bench/README.md for the method.
 #
-#   bench/run.sh [--starts N] [--locked-seconds S] [--skip-locked]
+#   bench/run.sh [--starts N] [--rounds N] [--locked-seconds S] [--skip-keys] [--skip-locked]
 #
 # Settings: VELMORA_WIN64_BIN (build/win64/bin), VELMORA_WIN32_BIN (build/win32-i686/bin),
 # VELMORA_BENCH_ROOT (build/bench), VELMORA_BENCH_HEADSTART (2 s, see start_to_visible).
@@ -26,26 +28,32 @@ VDRIVE=$VELMORA_WIN64_BIN/e2e/vdrive.exe
 VELMORA_TITLE="Velmora v1.5.2"
 FLOOR_TITLE="Velmora bench floor"
 FLOOR_TIMERS_TITLE="Velmora bench floor (timers)"
+FLOOR_LOCK_TITLE="Velmora bench floor (lock)"
+VELMORA_PASSWORD=408317  # the initial password of a fresh stop.sys
 FLOOR_DIR_WIN='C:\bench'
 
 starts=11
+rounds=11
 locked_seconds=30
+skip_keys=0
 skip_locked=0
 
 bench_usage() {
-  echo "usage: bench/run.sh [--starts N] [--locked-seconds S] [--skip-locked]" >&2
+  echo "usage: bench/run.sh [--starts N] [--rounds N] [--locked-seconds S] [--skip-keys] [--skip-locked]" >&2
   exit 2
 }
 
 while (($#)); do
   case $1 in
     --starts) starts=${2:-}; shift 2 || bench_usage ;;
+    --rounds) rounds=${2:-}; shift 2 || bench_usage ;;
     --locked-seconds) locked_seconds=${2:-}; shift 2 || bench_usage ;;
+    --skip-keys) skip_keys=1; shift ;;
     --skip-locked) skip_locked=1; shift ;;
     *) bench_usage ;;
   esac
 done
-[[ $starts =~ ^[1-9][0-9]*$ && $locked_seconds =~ ^[1-9][0-9]*$ ]] || bench_usage
+[[ $starts =~ ^[1-9][0-9]*$ && $rounds =~ ^[1-9][0-9]*$ && $locked_seconds =~ ^[1-9][0-9]*$ ]] || bench_usage
 
 note() { echo "bench: $*" >&2; }
 die() {
@@ -62,11 +70,11 @@ row() {
 }
 
 print_table() {
-  local i ratio format='%-44s %12s %12s %9s  %s\n'
+  local i ratio format='%-52s %12s %12s %9s  %s\n'
   # shellcheck disable=SC2059
   printf "$format" figure Velmora floor ratio "floor program"
   # shellcheck disable=SC2059
-  printf "$format" "$(printf '%.0s-' {1..44})" ------------ ------------ --------- -------------
+  printf "$format" "$(printf '%.0s-' {1..52})" ------------ ------------ --------- -------------
   for i in "${!rows_figure[@]}"; do
     ratio=$(awk -v v="${rows_velmora[i]}" -v f="${rows_floor[i]}" \
       'BEGIN { n = "^[0-9]+([.][0-9]+)?$"; if (v ~ n && f ~ n && f > 0) printf "%.2f", v / f; else print "-" }')
@@ -125,7 +133,7 @@ session_begin() {
   velmora_install_program "$VELMORA_WIN64_BIN"
   local floors=$WINEPREFIX/drive_c/bench
   mkdir -p "$floors"
-  cp "$VELMORA_BENCH_ROOT/win64/floor.exe" "$VELMORA_BENCH_ROOT/win64/floor_timers.exe" "$floors/"
+  cp "$VELMORA_BENCH_ROOT"/win64/floor{,_timers,_lock}.exe "$floors/"
   velmora_start_display "${VELMORA_BENCH_DISPLAY:-}"
   # Warm: a server that stays up between programs, and an idle program that keeps the desktop
   # (explorer.exe) alive; without one Wine closes the desktop whenever the last program ends.
@@ -257,6 +265,80 @@ measure_startup() {
     "$(printf '%s\n' "${velmora_ms[@]}" | min_max)" "$(printf '%s\n' "${floor_ms[@]}" | min_max)" floor.exe
 }
 
+# ---- lock and unlock -------------------------------------------------------------------------------
+# Both from outside, like the starts: a driver waiting for the effect is started first and given
+# the head start, then the clock starts as a second driver is started to send the keys, and stops
+# when the first reports. The floor's figures are this round trip of the driver's alone.
+
+# lock_by_keys MAIN TITLE: sends Ctrl+L to MAIN; sets elapsed_ms until a visible window with TITLE
+# owned by MAIN (the lock window) is seen, and window, that window.
+lock_by_keys() {
+  local main=$1 title=$2 fd waiter keys started seen
+  exec {fd}< <(vd wait-window "$title" --owner "$main" --timeout 60 2>/dev/null)
+  waiter=$!
+  sleep "$headstart"
+  kill -0 "$waiter" 2>/dev/null || die "the driver ended before Ctrl+L was sent (is a window of '$title' open?)"
+  started=$EPOCHREALTIME
+  vd keys "$main" ctrl+l >/dev/null 2>&1 &
+  keys=$!
+  read -r -u "$fd" window || die "no lock window after Ctrl+L to $main"
+  seen=$EPOCHREALTIME
+  exec {fd}<&-
+  wait "$waiter" || true
+  wait "$keys" || die "cannot send Ctrl+L to $main"
+  elapsed_ms=$(awk -v a="$started" -v b="$seen" 'BEGIN { printf "%.0f", (b - a) * 1000 }')
+}
+
+# unlock_by_keys LOCK: types the password (not timed), then sends Enter; sets elapsed_ms until the
+# window LOCK no longer exists (the driver polls it every 20 ms and ends then, without output).
+unlock_by_keys() {
+  local lock=$1 waiter keys started gone
+  vd keys "$lock" "text:$VELMORA_PASSWORD" >/dev/null 2>&1 || die "cannot type the password into $lock"
+  vd wait-gone "$lock" --timeout 60 >/dev/null 2>&1 &
+  waiter=$!
+  sleep "$headstart"
+  kill -0 "$waiter" 2>/dev/null || die "the lock window $lock went away before Enter"
+  started=$EPOCHREALTIME
+  vd keys "$lock" enter >/dev/null 2>&1 &
+  keys=$!
+  wait "$waiter" || die "the lock window $lock stayed after Enter"
+  gone=$EPOCHREALTIME
+  wait "$keys" || die "cannot send Enter to $lock"
+  elapsed_ms=$(awk -v a="$started" -v b="$gone" 'BEGIN { printf "%.0f", (b - a) * 1000 }')
+}
+
+velmora_lock_ms=() velmora_unlock_ms=() floor_lock_ms=() floor_unlock_ms=()
+measure_keys() {
+  local i velmora_pid velmora_main floor_pid floor_main
+  note "lock and unlock: one round each to warm up, then $rounds each, alternating"
+  start_to_visible "$VELMORA_EXE_WIN" "$VELMORA_TITLE"
+  velmora_pid=$program_pid velmora_main=$window
+  start_to_visible "$FLOOR_DIR_WIN\\floor_lock.exe" "$FLOOR_LOCK_TITLE"
+  floor_pid=$program_pid floor_main=$window
+  for ((i = 0; i <= rounds; i++)); do
+    lock_by_keys "$velmora_main" "$VELMORA_TITLE"
+    ((i == 0)) || velmora_lock_ms+=("$elapsed_ms")
+    unlock_by_keys "$window"
+    ((i == 0)) || velmora_unlock_ms+=("$elapsed_ms")
+    lock_by_keys "$floor_main" "$FLOOR_LOCK_TITLE"
+    ((i == 0)) || floor_lock_ms+=("$elapsed_ms")
+    unlock_by_keys "$window"
+    ((i == 0)) || floor_unlock_ms+=("$elapsed_ms")
+  done
+  program_pid=$velmora_pid
+  stop_program "$velmora_main"
+  program_pid=$floor_pid
+  stop_program "$floor_main"
+  row "Ctrl+L to lock window visible, median of $rounds (ms)" \
+    "$(printf '%s\n' "${velmora_lock_ms[@]}" | median)" "$(printf '%s\n' "${floor_lock_ms[@]}" | median)" floor_lock.exe
+  row "Ctrl+L to lock window visible, fastest-slowest (ms)" \
+    "$(printf '%s\n' "${velmora_lock_ms[@]}" | min_max)" "$(printf '%s\n' "${floor_lock_ms[@]}" | min_max)" floor_lock.exe
+  row "Enter to lock window gone, median of $rounds (ms)" \
+    "$(printf '%s\n' "${velmora_unlock_ms[@]}" | median)" "$(printf '%s\n' "${floor_unlock_ms[@]}" | median)" floor_lock.exe
+  row "Enter to lock window gone, fastest-slowest (ms)" \
+    "$(printf '%s\n' "${velmora_unlock_ms[@]}" | min_max)" "$(printf '%s\n' "${floor_unlock_ms[@]}" | min_max)" floor_lock.exe
+}
+
 # ---- while locked -----------------------------------------------------------------------------------
 
 # Velmora locked by Ctrl+L: the lock window is its second visible top-level window.
@@ -320,6 +402,7 @@ mkdir -p "$VELMORA_BENCH_ROOT"
 note "building the floors in $VELMORA_BENCH_ROOT"
 build_floor x86_64-w64-mingw32 floor.cpp "$VELMORA_BENCH_ROOT/win64/floor.exe"
 build_floor x86_64-w64-mingw32 floor_timers.cpp "$VELMORA_BENCH_ROOT/win64/floor_timers.exe"
+build_floor x86_64-w64-mingw32 floor_lock.cpp "$VELMORA_BENCH_ROOT/win64/floor_lock.exe"
 build_floor i686-w64-mingw32 floor.cpp "$VELMORA_BENCH_ROOT/win32-i686/floor.exe"
 
 row "exe size, stripped, x86_64 (bytes)" \
@@ -335,6 +418,7 @@ load_before=$(cut -d' ' -f1-3 /proc/loadavg)
 note "Wine session in $VELMORA_BENCH_ROOT/prefix"
 session_begin
 measure_startup
+((skip_keys)) || measure_keys
 ((skip_locked)) || measure_locked
 session_end
 trap - EXIT
@@ -352,3 +436,11 @@ echo
 echo "start to visible, each start in order (ms):"
 echo "  Velmora: ${velmora_ms[*]}"
 echo "  floor:   ${floor_ms[*]}"
+if ((!skip_keys)); then
+  echo "Ctrl+L to lock window visible, each round in order (ms):"
+  echo "  Velmora: ${velmora_lock_ms[*]}"
+  echo "  floor:   ${floor_lock_ms[*]}"
+  echo "Enter to lock window gone, each round in order (ms):"
+  echo "  Velmora: ${velmora_unlock_ms[*]}"
+  echo "  floor:   ${floor_unlock_ms[*]}"
+fi
