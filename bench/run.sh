@@ -5,7 +5,8 @@
 #   - time from process start to the main window being visible, median of N starts;
 #   - Ctrl+L to the lock window visible and Enter (the right password) to it gone, median of N
 #     rounds, against floor_lock.exe, which does the same in the message that brings the key;
-#   - while locked: CPU seconds and peak memory, against floor_timers.exe.
+#   - while locked: CPU seconds and peak memory, against floor_timers.exe (and the peak memory
+#     of floor_look.exe, which shows what Velmora's look alone costs).
 # Prints a plain table (and the raw samples). See bench/README.md for the method.
 #
 #   bench/run.sh [--starts N] [--rounds N] [--locked-seconds S] [--skip-keys] [--skip-locked]
@@ -29,6 +30,7 @@ VELMORA_TITLE="Velmora v1.5.2"
 FLOOR_TITLE="Velmora bench floor"
 FLOOR_TIMERS_TITLE="Velmora bench floor (timers)"
 FLOOR_LOCK_TITLE="Velmora bench floor (lock)"
+FLOOR_LOOK_TITLE="Velmora bench floor (look)"
 VELMORA_PASSWORD=408317  # the initial password of a fresh stop.sys
 FLOOR_DIR_WIN='C:\bench'
 
@@ -100,11 +102,17 @@ mingw_cxx() {
   die "$1-g++ is not installed (packages: g++-mingw-w64-x86-64 g++-mingw-w64-i686)"
 }
 
-# build_floor TRIPLE SOURCE OUT
+# build_floor TRIPLE SOURCE OUT [RESOURCE-SCRIPT [LIBRARY...]]
 build_floor() {
-  mkdir -p "$(dirname "$3")"
-  "$(mingw_cxx "$1")" -std=c++20 -Wall -Wextra -Wshadow -Werror -Os -static -s -mwindows \
-    -o "$3" "$bench_dir/$2" || die "building $3 failed"
+  local triple=$1 source=$2 out=$3 resources=()
+  mkdir -p "$(dirname "$out")"
+  if [ -n "${4:-}" ]; then
+    resources=("${out%.exe}.res")
+    "$triple-windres" -I "$repo/resources" -O coff -o "${resources[0]}" "$bench_dir/$4" ||
+      die "compiling $4 failed"
+  fi
+  "$(mingw_cxx "$triple")" -std=c++20 -Wall -Wextra -Wshadow -Werror -Os -static -s -mwindows \
+    -o "$out" "$bench_dir/$source" "${resources[@]}" "${@:5}" || die "building $out failed"
 }
 
 # Size in bytes of a stripped copy (the build strips already; this makes sure of it).
@@ -133,7 +141,7 @@ session_begin() {
   velmora_install_program "$VELMORA_WIN64_BIN"
   local floors=$WINEPREFIX/drive_c/bench
   mkdir -p "$floors"
-  cp "$VELMORA_BENCH_ROOT"/win64/floor{,_timers,_lock}.exe "$floors/"
+  cp "$VELMORA_BENCH_ROOT"/win64/floor{,_timers,_lock,_look}.exe "$floors/"
   velmora_start_display "${VELMORA_BENCH_DISPLAY:-}"
   # Warm: a server that stays up between programs, and an idle program that keeps the desktop
   # (explorer.exe) alive; without one Wine closes the desktop whenever the last program ends.
@@ -372,9 +380,12 @@ locked_figures() {
 }
 
 measure_locked() {
-  note "locked: floor_timers.exe, then Velmora locked by Ctrl+L, ${locked_seconds} s each"
+  note "locked: floor_timers.exe, floor_look.exe, then Velmora locked by Ctrl+L, ${locked_seconds} s each"
   start_to_visible "$FLOOR_DIR_WIN\\floor_timers.exe" "$FLOOR_TIMERS_TITLE"
   locked_figures floor
+  stop_program "$window"
+  start_to_visible "$FLOOR_DIR_WIN\\floor_look.exe" "$FLOOR_LOOK_TITLE"
+  locked_figures look
   stop_program "$window"
   start_to_visible "$VELMORA_EXE_WIN" "$VELMORA_TITLE"
   lock_velmora
@@ -386,11 +397,12 @@ measure_locked() {
       floor_timers.exe
   done
   row "locked: peak memory, VmHWM (MiB)" "${locked[velmora.peak]}" "${locked[floor.peak]}" floor_timers.exe
+  row "locked: peak memory, VmHWM (MiB), vs the look" "${locked[velmora.peak]}" "${locked[look.peak]}" floor_look.exe
 }
 
 # ---- the run ----------------------------------------------------------------------------------------
 
-for tool in x86_64-w64-mingw32-strip i686-w64-mingw32-strip getconf pgrep; do
+for tool in x86_64-w64-mingw32-strip i686-w64-mingw32-strip x86_64-w64-mingw32-windres getconf pgrep; do
   command -v "$tool" >/dev/null || die "'$tool' is not installed"
 done
 [ -f "$VELMORA_WIN64_BIN/Velmora.exe" ] || die "no Velmora.exe in $VELMORA_WIN64_BIN (build first)"
@@ -403,6 +415,7 @@ note "building the floors in $VELMORA_BENCH_ROOT"
 build_floor x86_64-w64-mingw32 floor.cpp "$VELMORA_BENCH_ROOT/win64/floor.exe"
 build_floor x86_64-w64-mingw32 floor_timers.cpp "$VELMORA_BENCH_ROOT/win64/floor_timers.exe"
 build_floor x86_64-w64-mingw32 floor_lock.cpp "$VELMORA_BENCH_ROOT/win64/floor_lock.exe"
+build_floor x86_64-w64-mingw32 floor_look.cpp "$VELMORA_BENCH_ROOT/win64/floor_look.exe" floor_look.rc -lcomctl32
 build_floor i686-w64-mingw32 floor.cpp "$VELMORA_BENCH_ROOT/win32-i686/floor.exe"
 
 row "exe size, stripped, x86_64 (bytes)" \
