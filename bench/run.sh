@@ -3,10 +3,11 @@
 # run in the same prepared Wine prefix, in one run:
 #   - size of the stripped Velmora.exe (64-bit and 32-bit) against floor.exe;
 #   - time from process start to the main window being visible, median of N starts;
-#   - Ctrl+L to the lock window visible and Enter (the right password) to it gone, median of N
-#     rounds, against floor_lock.exe, which does the same in the message that brings the key;
-#   - while locked: CPU seconds and peak memory, against floor_timers.exe (and the peak memory
-#     of floor_look.exe, which shows what Velmora's look alone costs).
+#   - Ctrl+L to the lock window visible and Enter (the right password) to it gone, sent by the
+#     driver, and Enter sent as a key of the X server, median of N rounds, against floor_lock.exe,
+#     which does the same in the message that brings the key;
+#   - while locked: CPU seconds against floor_lock.exe's lock window (the two timers), and peak
+#     memory against floor_timers.exe (and floor_look.exe, which shows what Velmora's look costs).
 # Prints a plain table (and the raw samples). See bench/README.md for the method.
 #
 #   bench/run.sh [--starts N] [--rounds N] [--locked-seconds S] [--skip-keys] [--skip-locked]
@@ -253,10 +254,10 @@ start_to_visible() {
   elapsed_ms=$(awk -v a="$started" -v b="$seen" 'BEGIN { printf "%.0f", (b - a) * 1000 }')
 }
 
-velmora_ms=() floor_ms=()
+velmora_ms=() floor_ms=() look_ms=()
 measure_startup() {
   local i desktop
-  note "start-up: one start each to warm up, then $starts each, alternating"
+  note "start-up: one start each to warm up, then $starts each, by turns (Velmora, floor, floor_look)"
   desktop=$(desktop_pid) || die "cannot find this prefix's explorer.exe"
   for ((i = 0; i <= starts; i++)); do
     start_to_visible "$VELMORA_EXE_WIN" "$VELMORA_TITLE"
@@ -265,12 +266,17 @@ measure_startup() {
     start_to_visible "$FLOOR_DIR_WIN\\floor.exe" "$FLOOR_TITLE"
     stop_program "$window"
     ((i == 0)) || floor_ms+=("$elapsed_ms")
+    start_to_visible "$FLOOR_DIR_WIN\\floor_look.exe" "$FLOOR_LOOK_TITLE"
+    stop_program "$window"
+    ((i == 0)) || look_ms+=("$elapsed_ms")
   done
   [ "$(desktop_pid)" == "$desktop" ] || die "the desktop (explorer.exe) restarted during the starts: not warm"
   row "start to visible, median of $starts (ms)" \
     "$(printf '%s\n' "${velmora_ms[@]}" | median)" "$(printf '%s\n' "${floor_ms[@]}" | median)" floor.exe
   row "start to visible, fastest-slowest (ms)" \
     "$(printf '%s\n' "${velmora_ms[@]}" | min_max)" "$(printf '%s\n' "${floor_ms[@]}" | min_max)" floor.exe
+  row "start to visible, median of $starts (ms), vs the look" \
+    "$(printf '%s\n' "${velmora_ms[@]}" | median)" "$(printf '%s\n' "${look_ms[@]}" | median)" floor_look.exe
 }
 
 # ---- lock and unlock -------------------------------------------------------------------------------
@@ -297,17 +303,22 @@ lock_by_keys() {
   elapsed_ms=$(awk -v a="$started" -v b="$seen" 'BEGIN { printf "%.0f", (b - a) * 1000 }')
 }
 
-# unlock_by_keys LOCK: types the password (not timed), then sends Enter; sets elapsed_ms until the
+# unlock_by_keys LOCK driver|x: types the password (not timed), then sends Enter, from a second
+# driver or as a key of the X server (xdotool: no Wine process to start); sets elapsed_ms until the
 # window LOCK no longer exists (the driver polls it every 20 ms and ends then, without output).
 unlock_by_keys() {
-  local lock=$1 waiter keys started gone
+  local lock=$1 sender=$2 waiter keys started gone
   vd keys "$lock" "text:$VELMORA_PASSWORD" >/dev/null 2>&1 || die "cannot type the password into $lock"
   vd wait-gone "$lock" --timeout 60 >/dev/null 2>&1 &
   waiter=$!
   sleep "$headstart"
   kill -0 "$waiter" 2>/dev/null || die "the lock window $lock went away before Enter"
   started=$EPOCHREALTIME
-  vd keys "$lock" enter >/dev/null 2>&1 &
+  if [ "$sender" == x ]; then
+    xdotool key Return &
+  else
+    vd keys "$lock" enter >/dev/null 2>&1 &
+  fi
   keys=$!
   wait "$waiter" || die "the lock window $lock stayed after Enter"
   gone=$EPOCHREALTIME
@@ -315,23 +326,32 @@ unlock_by_keys() {
   elapsed_ms=$(awk -v a="$started" -v b="$gone" 'BEGIN { printf "%.0f", (b - a) * 1000 }')
 }
 
-velmora_lock_ms=() velmora_unlock_ms=() floor_lock_ms=() floor_unlock_ms=()
+velmora_lock_ms=() velmora_unlock_ms=() velmora_unlock_x_ms=() floor_lock_ms=() floor_unlock_ms=() floor_unlock_x_ms=()
+
+# lock_round NAME MAIN TITLE: Ctrl+L, Enter from the driver, Ctrl+L again (not counted), Enter from
+# X; adds to NAME_lock_ms, NAME_unlock_ms and NAME_unlock_x_ms unless COUNT is 0.
+lock_round() {
+  local -n lock_ms=$1_lock_ms unlock_ms=$1_unlock_ms unlock_x_ms=$1_unlock_x_ms
+  lock_by_keys "$2" "$3"
+  ((!count)) || lock_ms+=("$elapsed_ms")
+  unlock_by_keys "$window" driver
+  ((!count)) || unlock_ms+=("$elapsed_ms")
+  lock_by_keys "$2" "$3"
+  unlock_by_keys "$window" x
+  ((!count)) || unlock_x_ms+=("$elapsed_ms")
+}
+
 measure_keys() {
-  local i velmora_pid velmora_main floor_pid floor_main
+  local i count velmora_pid velmora_main floor_pid floor_main
   note "lock and unlock: one round each to warm up, then $rounds each, alternating"
   start_to_visible "$VELMORA_EXE_WIN" "$VELMORA_TITLE"
   velmora_pid=$program_pid velmora_main=$window
   start_to_visible "$FLOOR_DIR_WIN\\floor_lock.exe" "$FLOOR_LOCK_TITLE"
   floor_pid=$program_pid floor_main=$window
   for ((i = 0; i <= rounds; i++)); do
-    lock_by_keys "$velmora_main" "$VELMORA_TITLE"
-    ((i == 0)) || velmora_lock_ms+=("$elapsed_ms")
-    unlock_by_keys "$window"
-    ((i == 0)) || velmora_unlock_ms+=("$elapsed_ms")
-    lock_by_keys "$floor_main" "$FLOOR_LOCK_TITLE"
-    ((i == 0)) || floor_lock_ms+=("$elapsed_ms")
-    unlock_by_keys "$window"
-    ((i == 0)) || floor_unlock_ms+=("$elapsed_ms")
+    count=$((i > 0))
+    lock_round velmora "$velmora_main" "$VELMORA_TITLE"
+    lock_round floor "$floor_main" "$FLOOR_LOCK_TITLE"
   done
   program_pid=$velmora_pid
   stop_program "$velmora_main"
@@ -345,64 +365,103 @@ measure_keys() {
     "$(printf '%s\n' "${velmora_unlock_ms[@]}" | median)" "$(printf '%s\n' "${floor_unlock_ms[@]}" | median)" floor_lock.exe
   row "Enter to lock window gone, fastest-slowest (ms)" \
     "$(printf '%s\n' "${velmora_unlock_ms[@]}" | min_max)" "$(printf '%s\n' "${floor_unlock_ms[@]}" | min_max)" floor_lock.exe
+  row "Enter from X to lock window gone, median of $rounds (ms)" \
+    "$(printf '%s\n' "${velmora_unlock_x_ms[@]}" | median)" "$(printf '%s\n' "${floor_unlock_x_ms[@]}" | median)" floor_lock.exe
+  row "Enter from X to lock window gone, fastest-slowest (ms)" \
+    "$(printf '%s\n' "${velmora_unlock_x_ms[@]}" | min_max)" "$(printf '%s\n' "${floor_unlock_x_ms[@]}" | min_max)" floor_lock.exe
 }
 
 # ---- while locked -----------------------------------------------------------------------------------
 
-# Velmora locked by Ctrl+L: the lock window is its second visible top-level window.
-lock_velmora() {
-  vd keys "$window" ctrl+l >/dev/null || die "cannot send Ctrl+L to Velmora"
-  local deadline=$((SECONDS + 30))
-  until (($(vd windows --visible | grep -c $'\tVelmoraForm\t') >= 2)); do
-    ((SECONDS < deadline)) || die "Velmora did not lock on Ctrl+L"
-  done
+# lock_quietly MAIN TITLE and unlock_quietly LOCK: as lock_by_keys and unlock_by_keys, untimed.
+lock_quietly() {
+  vd keys "$1" ctrl+l >/dev/null 2>&1 || die "cannot send Ctrl+L to $1"
+  window=$(vd wait-window "$2" --owner "$1" 2>/dev/null) || die "no lock window after Ctrl+L to $1"
 }
 
-# locked_figures NAME: CPU seconds over the window of the program, the wineserver, and the desktop
-# with the X server (which serve its timers, clip and clicks), then its peak memory so far.
-declare -A locked
-locked_figures() {
-  local name=$1 server desktop hz part
+unlock_quietly() {
+  vd keys "$1" "text:$VELMORA_PASSWORD" enter >/dev/null 2>&1 || die "cannot type the password into $1"
+  vd wait-gone "$1" >/dev/null 2>&1 || die "the lock window $1 stayed after the password"
+}
+
+# cpu_window NAME PID: CPU clock ticks over one window of window_seconds, from 2 s after the lock
+# (past its own set-up), of the program, this prefix's wineserver, and the desktop with the X
+# server (which serve its timers, clip and clicks); added to cpu_ticks_of[NAME.PART].
+declare -A cpu_ticks_of=()
+window_seconds=''
+cpu_window() {
+  local name=$1 pid=$2 server desktop part
   server=$(wineserver_pid) || die "cannot find this prefix's wineserver"
   desktop=$(desktop_pid) || die "cannot find this prefix's explorer.exe"
-  local -A pids=([program]=$program_pid [server]=$server [desktop]="$desktop $VELMORA_XVFB_PID") before=()
-  hz=$(getconf CLK_TCK)
-  sleep 2  # past the first steps (the lock's own set-up)
+  local -A pids=([program]=$pid [server]=$server [desktop]="$desktop $VELMORA_XVFB_PID") before=()
+  sleep 2
   # shellcheck disable=SC2086  # the desktop entry is two processes
   for part in "${!pids[@]}"; do before[$part]=$(cpu_ticks ${pids[$part]}); done
-  sleep "$locked_seconds"
+  sleep "$window_seconds"
   # shellcheck disable=SC2086
   for part in "${!pids[@]}"; do
-    locked[$name.$part]=$(awk -v t=$(($(cpu_ticks ${pids[$part]}) - before[$part])) -v hz="$hz" \
-      'BEGIN { printf "%.2f", t / hz }')
+    cpu_ticks_of[$name.$part]=$((${cpu_ticks_of[$name.$part]:-0} + $(cpu_ticks ${pids[$part]}) - before[$part]))
   done
-  locked[$name.peak]=$(awk '/^VmHWM:/ { printf "%.1f", $2 / 1024 }' "/proc/$program_pid/status")
 }
 
+# peak_memory NAME PID: VmHWM (peak resident set) of the program so far in MiB, in peak_of[NAME];
+# its mappings now go to smaps-NAME.txt, for a closer look (bench/README.md tells how).
+declare -A peak_of=()
+peak_memory() {
+  peak_of[$1]=$(awk '/^VmHWM:/ { printf "%.1f", $2 / 1024 }' "/proc/$2/status") || die "process $2 is gone"
+  cat "/proc/$2/smaps" >"$VELMORA_BENCH_ROOT/smaps-$1.txt" || die "cannot read the mappings of $2"
+}
+
+# The floors for memory run alone for as long as Velmora is locked in all. CPU is taken in windows
+# that alternate between Velmora and floor_lock.exe, both running, only one locked at a time, so
+# that a change in the machine's load falls on both.
 measure_locked() {
-  note "locked: floor_timers.exe, floor_look.exe, then Velmora locked by Ctrl+L, ${locked_seconds} s each"
-  start_to_visible "$FLOOR_DIR_WIN\\floor_timers.exe" "$FLOOR_TIMERS_TITLE"
-  locked_figures floor
-  stop_program "$window"
-  start_to_visible "$FLOOR_DIR_WIN\\floor_look.exe" "$FLOOR_LOOK_TITLE"
-  locked_figures look
-  stop_program "$window"
-  start_to_visible "$VELMORA_EXE_WIN" "$VELMORA_TITLE"
-  lock_velmora
-  locked_figures velmora
-  stop_program ""  # a locked Velmora refuses to close
-  local what
-  for what in "program:CPU, the program" "server:CPU, wineserver" "desktop:CPU, desktop and X server"; do
-    row "locked ${locked_seconds} s: ${what#*:} (s)" "${locked[velmora.${what%%:*}]}" "${locked[floor.${what%%:*}]}" \
-      floor_timers.exe
+  local windows=3 i turn velmora_pid velmora_main floor_pid floor_main hz what name exe title
+  window_seconds=$(awk -v s="$locked_seconds" -v n=$windows 'BEGIN { printf "%.1f", s / n }')
+  note "locked: floor_timers.exe and floor_look.exe alone for $((locked_seconds + 2 * windows)) s each;" \
+    "then Velmora and floor_lock.exe by turns, $windows windows of ${window_seconds} s each"
+  for what in "floor:floor_timers.exe:$FLOOR_TIMERS_TITLE" "look:floor_look.exe:$FLOOR_LOOK_TITLE"; do
+    IFS=: read -r name exe title <<<"$what"
+    start_to_visible "$FLOOR_DIR_WIN\\$exe" "$title"
+    sleep $((locked_seconds + 2 * windows))
+    peak_memory "$name" "$program_pid"
+    stop_program "$window"
   done
-  row "locked: peak memory, VmHWM (MiB)" "${locked[velmora.peak]}" "${locked[floor.peak]}" floor_timers.exe
-  row "locked: peak memory, VmHWM (MiB), vs the look" "${locked[velmora.peak]}" "${locked[look.peak]}" floor_look.exe
+
+  start_to_visible "$VELMORA_EXE_WIN" "$VELMORA_TITLE"
+  velmora_pid=$program_pid velmora_main=$window
+  start_to_visible "$FLOOR_DIR_WIN\\floor_lock.exe" "$FLOOR_LOCK_TITLE"
+  floor_pid=$program_pid floor_main=$window
+  for ((i = 0; i < 2 * windows; i++)); do
+    turn=$(((i + i / 2) % 2))  # floor, Velmora, Velmora, floor, floor, Velmora
+    if ((turn == 0)); then
+      lock_quietly "$floor_main" "$FLOOR_LOCK_TITLE"
+      cpu_window floor "$floor_pid"
+    else
+      lock_quietly "$velmora_main" "$VELMORA_TITLE"
+      cpu_window velmora "$velmora_pid"
+      peak_memory velmora "$velmora_pid"  # while locked, after its latest window
+    fi
+    unlock_quietly "$window"
+  done
+  program_pid=$velmora_pid
+  stop_program "$velmora_main"
+  program_pid=$floor_pid
+  stop_program "$floor_main"
+
+  hz=$(getconf CLK_TCK)
+  for what in "program:CPU, the program" "server:CPU, wineserver" "desktop:CPU, desktop and X server"; do
+    row "locked ${locked_seconds} s: ${what#*:} (s)" \
+      "$(awk -v t="${cpu_ticks_of[velmora.${what%%:*}]}" -v hz="$hz" 'BEGIN { printf "%.2f", t / hz }')" \
+      "$(awk -v t="${cpu_ticks_of[floor.${what%%:*}]}" -v hz="$hz" 'BEGIN { printf "%.2f", t / hz }')" floor_lock.exe
+  done
+  row "locked: peak memory, VmHWM (MiB)" "${peak_of[velmora]}" "${peak_of[floor]}" floor_timers.exe
+  row "locked: peak memory, VmHWM (MiB), vs the look" "${peak_of[velmora]}" "${peak_of[look]}" floor_look.exe
 }
 
 # ---- the run ----------------------------------------------------------------------------------------
 
-for tool in x86_64-w64-mingw32-strip i686-w64-mingw32-strip x86_64-w64-mingw32-windres getconf pgrep; do
+for tool in x86_64-w64-mingw32-strip i686-w64-mingw32-strip x86_64-w64-mingw32-windres xdotool getconf pgrep; do
   command -v "$tool" >/dev/null || die "'$tool' is not installed"
 done
 [ -f "$VELMORA_WIN64_BIN/Velmora.exe" ] || die "no Velmora.exe in $VELMORA_WIN64_BIN (build first)"
@@ -449,6 +508,7 @@ echo
 echo "start to visible, each start in order (ms):"
 echo "  Velmora: ${velmora_ms[*]}"
 echo "  floor:   ${floor_ms[*]}"
+echo "  look:    ${look_ms[*]}"
 if ((!skip_keys)); then
   echo "Ctrl+L to lock window visible, each round in order (ms):"
   echo "  Velmora: ${velmora_lock_ms[*]}"
@@ -456,4 +516,7 @@ if ((!skip_keys)); then
   echo "Enter to lock window gone, each round in order (ms):"
   echo "  Velmora: ${velmora_unlock_ms[*]}"
   echo "  floor:   ${floor_unlock_ms[*]}"
+  echo "Enter from X to lock window gone, each round in order (ms):"
+  echo "  Velmora: ${velmora_unlock_x_ms[*]}"
+  echo "  floor:   ${floor_unlock_x_ms[*]}"
 fi
