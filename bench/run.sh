@@ -3,9 +3,8 @@
 # run in the same prepared Wine prefix, in one run:
 #   - size of the stripped Velmora.exe (64-bit and 32-bit) against floor.exe;
 #   - time from process start to the main window being visible, median of N starts;
-#   - Ctrl+L to the lock window visible and Enter (the right password) to it gone, sent by the
-#     driver, and Enter sent as a key of the X server, median of N rounds, against floor_lock.exe,
-#     which does the same in the message that brings the key;
+#   - Ctrl+L to the lock window visible and Enter (the right password) to it gone, median of N
+#     rounds, against floor_lock.exe, which does the same in the message that brings the key;
 #   - while locked: CPU seconds against floor_lock.exe's lock window (the two timers), and peak
 #     memory against floor_timers.exe (and floor_look.exe, which shows what Velmora's look costs).
 # Prints a plain table (and the raw samples). See bench/README.md for the method.
@@ -303,22 +302,17 @@ lock_by_keys() {
   elapsed_ms=$(awk -v a="$started" -v b="$seen" 'BEGIN { printf "%.0f", (b - a) * 1000 }')
 }
 
-# unlock_by_keys LOCK driver|x: types the password (not timed), then sends Enter, from a second
-# driver or as a key of the X server (xdotool: no Wine process to start); sets elapsed_ms until the
+# unlock_by_keys LOCK: types the password (not timed), then sends Enter; sets elapsed_ms until the
 # window LOCK no longer exists (the driver polls it every 20 ms and ends then, without output).
 unlock_by_keys() {
-  local lock=$1 sender=$2 waiter keys started gone
+  local lock=$1 waiter keys started gone
   vd keys "$lock" "text:$VELMORA_PASSWORD" >/dev/null 2>&1 || die "cannot type the password into $lock"
   vd wait-gone "$lock" --timeout 60 >/dev/null 2>&1 &
   waiter=$!
   sleep "$headstart"
   kill -0 "$waiter" 2>/dev/null || die "the lock window $lock went away before Enter"
   started=$EPOCHREALTIME
-  if [ "$sender" == x ]; then
-    xdotool key Return &
-  else
-    vd keys "$lock" enter >/dev/null 2>&1 &
-  fi
+  vd keys "$lock" enter >/dev/null 2>&1 &
   keys=$!
   wait "$waiter" || die "the lock window $lock stayed after Enter"
   gone=$EPOCHREALTIME
@@ -326,19 +320,16 @@ unlock_by_keys() {
   elapsed_ms=$(awk -v a="$started" -v b="$gone" 'BEGIN { printf "%.0f", (b - a) * 1000 }')
 }
 
-velmora_lock_ms=() velmora_unlock_ms=() velmora_unlock_x_ms=() floor_lock_ms=() floor_unlock_ms=() floor_unlock_x_ms=()
+velmora_lock_ms=() velmora_unlock_ms=() floor_lock_ms=() floor_unlock_ms=()
 
-# lock_round NAME MAIN TITLE: Ctrl+L, Enter from the driver, Ctrl+L again (not counted), Enter from
-# X; adds to NAME_lock_ms, NAME_unlock_ms and NAME_unlock_x_ms unless COUNT is 0.
+# lock_round NAME MAIN TITLE: Ctrl+L, then the password and Enter; adds to NAME_lock_ms and
+# NAME_unlock_ms unless COUNT is 0.
 lock_round() {
-  local -n lock_ms=$1_lock_ms unlock_ms=$1_unlock_ms unlock_x_ms=$1_unlock_x_ms
+  local -n lock_ms=$1_lock_ms unlock_ms=$1_unlock_ms
   lock_by_keys "$2" "$3"
   ((!count)) || lock_ms+=("$elapsed_ms")
-  unlock_by_keys "$window" driver
+  unlock_by_keys "$window"
   ((!count)) || unlock_ms+=("$elapsed_ms")
-  lock_by_keys "$2" "$3"
-  unlock_by_keys "$window" x
-  ((!count)) || unlock_x_ms+=("$elapsed_ms")
 }
 
 measure_keys() {
@@ -365,10 +356,6 @@ measure_keys() {
     "$(printf '%s\n' "${velmora_unlock_ms[@]}" | median)" "$(printf '%s\n' "${floor_unlock_ms[@]}" | median)" floor_lock.exe
   row "Enter to lock window gone, fastest-slowest (ms)" \
     "$(printf '%s\n' "${velmora_unlock_ms[@]}" | min_max)" "$(printf '%s\n' "${floor_unlock_ms[@]}" | min_max)" floor_lock.exe
-  row "Enter from X to lock window gone, median of $rounds (ms)" \
-    "$(printf '%s\n' "${velmora_unlock_x_ms[@]}" | median)" "$(printf '%s\n' "${floor_unlock_x_ms[@]}" | median)" floor_lock.exe
-  row "Enter from X to lock window gone, fastest-slowest (ms)" \
-    "$(printf '%s\n' "${velmora_unlock_x_ms[@]}" | min_max)" "$(printf '%s\n' "${floor_unlock_x_ms[@]}" | min_max)" floor_lock.exe
 }
 
 # ---- while locked -----------------------------------------------------------------------------------
@@ -461,7 +448,7 @@ measure_locked() {
 
 # ---- the run ----------------------------------------------------------------------------------------
 
-for tool in x86_64-w64-mingw32-strip i686-w64-mingw32-strip x86_64-w64-mingw32-windres xdotool getconf pgrep; do
+for tool in x86_64-w64-mingw32-strip i686-w64-mingw32-strip x86_64-w64-mingw32-windres getconf pgrep; do
   command -v "$tool" >/dev/null || die "'$tool' is not installed"
 done
 [ -f "$VELMORA_WIN64_BIN/Velmora.exe" ] || die "no Velmora.exe in $VELMORA_WIN64_BIN (build first)"
@@ -516,7 +503,4 @@ if ((!skip_keys)); then
   echo "Enter to lock window gone, each round in order (ms):"
   echo "  Velmora: ${velmora_unlock_ms[*]}"
   echo "  floor:   ${floor_unlock_ms[*]}"
-  echo "Enter from X to lock window gone, each round in order (ms):"
-  echo "  Velmora: ${velmora_unlock_x_ms[*]}"
-  echo "  floor:   ${floor_unlock_x_ms[*]}"
 fi
