@@ -2,7 +2,9 @@
 // can do. Same toolchain and flags as the shipped program, nothing else (no resources, no
 // manifest, no common controls), so its numbers are Wine's and the toolchain's own cost.
 //
-// floor_timers.cpp reuses this file with FLOOR_TITLE and FLOOR_STARTED defined before including it.
+// The other floors reuse this file with FLOOR_TITLE, FLOOR_STARTED (called with the window before it
+// is shown) and FLOOR_MESSAGE (a message handler tried first; true when it handled the message)
+// defined before including it.
 #include <windows.h>
 
 #ifndef FLOOR_TITLE
@@ -12,6 +14,9 @@
 namespace {
 
 LRESULT CALLBACK floorProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+#ifdef FLOOR_MESSAGE
+  if (FLOOR_MESSAGE(window, message, wParam, lParam)) return 0;
+#endif
   if (message == WM_DESTROY) {
     PostQuitMessage(0);
     return 0;

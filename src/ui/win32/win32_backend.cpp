@@ -486,6 +486,9 @@ LRESULT Win32Form::handle(UINT msg, WPARAM wp, LPARAM lp) {
       form_.raiseFocus(nullptr, true);
       return 0;
     case WM_KILLFOCUS:
+      // The focus going to one of its own controls is not the window losing it: a window that
+      // takes the focus back then (the lock window) would pass it to the control again and again.
+      if (IsChild(hwnd_, reinterpret_cast<HWND>(wp))) return 0;
       form_.raiseFocus(nullptr, false);
       return 0;
     case WM_COMMAND: {

@@ -2,20 +2,21 @@
 # The about box opened from the main window's menu: its caption, frame, place and texts, Esc
 # closing it; and 系统信息(&S)... as the registry decides: in a fresh prefix (the MSINFO key has
 # no PATH value) it says the program is unavailable, with a PATH value or a shared-tools folder
-# naming a small program of this test's own that program starts, and the box stays open.
+# naming a small program of this test's own that program starts, and the box stays open. The mail
+# address goes through the shell to the mailto handler the registry names.
 source "$(dirname "$0")/../lib/scenario.sh"
 scenario_begin about_box
 
 msinfo_key='HKLM\SOFTWARE\Microsoft\Shared Tools\MSINFO'
 location_key='HKLM\SOFTWARE\Microsoft\Shared Tools Location'
 
-# The stand-in for the system-information program: it notes how it was started beside itself
-# ("<exe>.ran") and ends.
+# The stand-in for the system-information program and the mailto handler: it notes how it was
+# started beside itself ("<exe>.ran": the show state, and the arguments if any) and ends.
 probe=$WORK/sysinfo-probe.exe
 cat >"$WORK/sysinfo-probe.c" <<'C'
 #include <windows.h>
 int WINAPI WinMain(HINSTANCE instance, HINSTANCE previous, LPSTR command, int show) {
-  (void)instance; (void)previous; (void)command; (void)show;
+  (void)instance; (void)previous; (void)show;
   char path[MAX_PATH + 8];
   DWORD n = GetModuleFileNameA(NULL, path, MAX_PATH);
   lstrcpyA(path + n, ".ran");
@@ -27,6 +28,11 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE previous, LPSTR command, int sh
   if (f == INVALID_HANDLE_VALUE) return 1;
   DWORD written;
   WriteFile(f, line, (DWORD)len, &written, NULL);
+  if (*command) {
+    WriteFile(f, "args=", 5, &written, NULL);
+    WriteFile(f, command, (DWORD)lstrlenA(command), &written, NULL);
+    WriteFile(f, "\r\n", 2, &written, NULL);
+  }
   CloseHandle(f);
   return 0;
 }
@@ -137,5 +143,28 @@ done <<'CASES'
 path probe/sysinfo-probe.exe
 location tools/MSINFO32.EXE
 CASES
+
+say "the mail address reaches the mailto handler the registry names"
+session_begin mailto
+mkdir -p "$PROGRAM_DIR/probe"
+cp "$probe" "$PROGRAM_DIR/probe/mail-probe.exe"
+velmora_wine reg add 'HKLM\Software\Classes\mailto\shell\open\command' /ve \
+  /d '"C:\Velmora\probe\mail-probe.exe" "%1"' /f >/dev/null || abort "cannot set the mailto handler"
+open_about
+mail=$(vd children "$ABOUT" | awk -F'\t' '$6 ~ /studio@velmora.example/ { print $5; exit }')
+[ -n "$mail" ] || abort "no label with the mail address"
+IFS=, read -r x y _ h <<<"$mail"
+read -r sx sy < <(vd point "$ABOUT" $((x + 10)) $((y + h / 2))) || abort "cannot place the mail label"
+pointer_to "$ABOUT" $((x + 10)) $((y + h / 2))
+vd click "$sx" "$sy" || abort "cannot click the mail label"
+if velmora_wait_file "$PROGRAM_DIR/probe/mail-probe.exe.ran" "$VELMORA_E2E_TIMEOUT"; then
+  expect_contains "mailto handler started with" "$(tr -d '\r' <"$PROGRAM_DIR/probe/mail-probe.exe.ran")" \
+    "mailto:studio@velmora.example"
+else
+  e2e_fail "the mailto handler did not start"
+fi
+vd msgbox "警告！" --press none --timeout 1 >/dev/null 2>&1 && e2e_fail "a warning although the handler started"
+vd press "$ABOUT" 确定 >/dev/null || e2e_fail "确定 did not close the box"
+quit
 
 scenario_end
