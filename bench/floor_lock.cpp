@@ -5,21 +5,11 @@
 // the driver noticing the window.
 #include <windows.h>
 
+#include "lock_timers.h"
+
 namespace {
 
 constexpr wchar_t kLockClass[] = L"VelmoraBenchFloorLock";
-
-void CALLBACK confinePointer(HWND window, UINT, UINT_PTR, DWORD) {
-  RECT band{};
-  GetClientRect(window, &band);
-  MapWindowPoints(window, HWND_DESKTOP, reinterpret_cast<POINT*>(&band), 2);
-  InflateRect(&band, -20, -20);
-  ClipCursor(&band);
-}
-
-void CALLBACK clickInPlace(HWND, UINT, UINT_PTR, DWORD) {
-  mouse_event(MOUSEEVENTF_LEFTDOWN | MOUSEEVENTF_LEFTUP, 0, 0, 0, 0);
-}
 
 LRESULT CALLBACK lockProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
   if (message == WM_KEYDOWN && wParam == VK_RETURN) {
@@ -53,8 +43,7 @@ bool lockOnCtrlL(HWND owner, UINT message, WPARAM wParam, LPARAM) {
                                     frame.bottom - frame.top, owner, nullptr,
                                     reinterpret_cast<HINSTANCE>(GetWindowLongPtrW(owner, GWLP_HINSTANCE)), nullptr);
   if (!lock) return true;
-  SetTimer(lock, 1, 10, confinePointer);
-  SetTimer(lock, 2, 10, clickInPlace);
+  startLockTimers(lock);
   ShowWindow(lock, SW_SHOW);
   UpdateWindow(lock);
   return true;

@@ -5,19 +5,9 @@
 #include <windows.h>
 #include <commctrl.h>
 
+#include "lock_timers.h"
+
 namespace {
-
-void CALLBACK confinePointer(HWND window, UINT, UINT_PTR, DWORD) {
-  RECT band{};
-  GetClientRect(window, &band);
-  MapWindowPoints(window, HWND_DESKTOP, reinterpret_cast<POINT*>(&band), 2);
-  InflateRect(&band, -20, -20);
-  ClipCursor(&band);
-}
-
-void CALLBACK clickInPlace(HWND, UINT, UINT_PTR, DWORD) {
-  mouse_event(MOUSEEVENTF_LEFTDOWN | MOUSEEVENTF_LEFTUP, 0, 0, 0, 0);
-}
 
 HFONT songti(int pixels, bool bold) {
   LOGFONTW font{};
@@ -51,8 +41,7 @@ void dressUp(HWND window) {
                                    22, window, nullptr, instance, nullptr);
   SendMessageW(box, EM_SETPASSWORDCHAR, L'*', 0);
 
-  SetTimer(window, 1, 10, confinePointer);
-  SetTimer(window, 2, 10, clickInPlace);
+  startLockTimers(window);
 }
 
 }  // namespace
