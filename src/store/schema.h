@@ -4,6 +4,7 @@
 #include <array>
 #include <string>
 #include <string_view>
+#include <variant>
 
 #include "settings_store.h"
 
@@ -29,6 +30,17 @@ inline constexpr std::array<Field, SettingsStore::kFieldCount> kFields{{
     {"关闭显示时间", Kind::Number},
     {"自动运行", Kind::Boolean},
 }};
+
+// Whether VALUE may stand in a field of KIND; Null may stand in any.
+inline bool Fits(Kind kind, const Value& value) {
+  if (std::holds_alternative<std::monostate>(value)) return true;
+  switch (kind) {
+    case Kind::Text: return std::holds_alternative<std::string>(value);
+    case Kind::Boolean: return std::holds_alternative<bool>(value);
+    case Kind::Number: return std::holds_alternative<double>(value);
+  }
+  return false;
+}
 
 inline std::string_view TypeName(Kind kind) {
   switch (kind) {

@@ -29,16 +29,6 @@ std::size_t FieldIndex(std::string_view name) {
   throw StoreError(Problem::UnknownField, "table 密码 has no field " + std::string(name));
 }
 
-bool Fits(Kind kind, const Value& value) {
-  if (std::holds_alternative<std::monostate>(value)) return true;
-  switch (kind) {
-    case Kind::Text: return std::holds_alternative<std::string>(value);
-    case Kind::Boolean: return std::holds_alternative<bool>(value);
-    case Kind::Number: return std::holds_alternative<double>(value);
-  }
-  return false;
-}
-
 // A stored value as its field's kind. SQLite keeps whatever it is given, so a value of another
 // kind means someone else wrote the file.
 Value ToValue(const sqlite::Statement& row, int column, const Field& field) {

@@ -27,6 +27,7 @@ using fuzz::Require;
 using store::SettingsStore;
 using store::StoreError;
 using store::Value;
+using store::schema::Fits;
 using store::schema::Kind;
 using store::schema::kFields;
 using store::schema::Values;
@@ -62,16 +63,6 @@ class Folder {
  private:
   fs::path path_;
 };
-
-bool IsOfKind(const Value& value, Kind kind) {
-  if (std::holds_alternative<std::monostate>(value)) return true;
-  switch (kind) {
-    case Kind::Text: return std::holds_alternative<std::string>(value);
-    case Kind::Boolean: return std::holds_alternative<bool>(value);
-    case Kind::Number: return std::holds_alternative<double>(value);
-  }
-  return false;
-}
 
 // The row as a new connection reads it; nothing if the store refuses the file now.
 std::optional<Values> ReadRow(const Folder& folder) {
@@ -125,7 +116,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   }
   for (std::size_t i = 0; i < kFields.size(); ++i) {
     stored[i] = settings.ReadField(kFields[i].name);
-    Require(IsOfKind(stored[i], kFields[i].kind), "a field reads as a value of another kind");
+    Require(Fits(kFields[i].kind, stored[i]), "a field reads as a value of another kind");
     store::AsBool(stored[i]);
     store::AsPassword(stored[i]);
     store::AsMinutes(stored[i]);
