@@ -159,7 +159,7 @@ class Win32Control : public ControlPeer {
   HWND hwnd_;
 };
 
-class Win32Timer : public TimerPeer {
+class Win32Timer final : public TimerPeer {
  public:
   Win32Timer(Win32Form& form, Timer& timer) : form_(form), id_(form.nextTimerId_++) { form_.timers_[id_] = &timer; }
   ~Win32Timer() override {
