@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# Figures for the closing note, each against a floor program built with the same toolchain and
+# The figures of the README, each against a floor program built with the same toolchain and
 # run in the same prepared Wine prefix, in one run:
 #   - size of the stripped Velmora.exe (64-bit and 32-bit) against floor.exe;
 #   - time from process start to the main window being visible, median of N starts;
@@ -87,6 +87,16 @@ print_table() {
 
 median() { sort -n | awk '{ v[NR] = $1 } END { if (NR % 2) print v[(NR + 1) / 2]; else printf "%.1f\n", (v[NR / 2] + v[NR / 2 + 1]) / 2 }'; }
 min_max() { sort -n | awk 'NR == 1 { lo = $1 } { hi = $1 } END { print lo "-" hi }'; }
+
+# timing_rows WHAT COUNT VELMORA_SAMPLES FLOOR_SAMPLES FLOOR_PROGRAM: the median and the spread
+# of two arrays of milliseconds, named by reference, as two rows.
+timing_rows() {
+  local -n velmora_samples=$3 floor_samples=$4
+  row "$1, median of $2 (ms)" \
+    "$(printf '%s\n' "${velmora_samples[@]}" | median)" "$(printf '%s\n' "${floor_samples[@]}" | median)" "$5"
+  row "$1, fastest-slowest (ms)" \
+    "$(printf '%s\n' "${velmora_samples[@]}" | min_max)" "$(printf '%s\n' "${floor_samples[@]}" | min_max)" "$5"
+}
 
 # ---- building the floors ------------------------------------------------------------------------
 
@@ -270,10 +280,7 @@ measure_startup() {
     ((i == 0)) || look_ms+=("$elapsed_ms")
   done
   [ "$(desktop_pid)" == "$desktop" ] || die "the desktop (explorer.exe) restarted during the starts: not warm"
-  row "start to visible, median of $starts (ms)" \
-    "$(printf '%s\n' "${velmora_ms[@]}" | median)" "$(printf '%s\n' "${floor_ms[@]}" | median)" floor.exe
-  row "start to visible, fastest-slowest (ms)" \
-    "$(printf '%s\n' "${velmora_ms[@]}" | min_max)" "$(printf '%s\n' "${floor_ms[@]}" | min_max)" floor.exe
+  timing_rows "start to visible" "$starts" velmora_ms floor_ms floor.exe
   row "start to visible, median of $starts (ms), vs the look" \
     "$(printf '%s\n' "${velmora_ms[@]}" | median)" "$(printf '%s\n' "${look_ms[@]}" | median)" floor_look.exe
 }
@@ -348,14 +355,8 @@ measure_keys() {
   stop_program "$velmora_main"
   program_pid=$floor_pid
   stop_program "$floor_main"
-  row "Ctrl+L to lock window visible, median of $rounds (ms)" \
-    "$(printf '%s\n' "${velmora_lock_ms[@]}" | median)" "$(printf '%s\n' "${floor_lock_ms[@]}" | median)" floor_lock.exe
-  row "Ctrl+L to lock window visible, fastest-slowest (ms)" \
-    "$(printf '%s\n' "${velmora_lock_ms[@]}" | min_max)" "$(printf '%s\n' "${floor_lock_ms[@]}" | min_max)" floor_lock.exe
-  row "Enter to lock window gone, median of $rounds (ms)" \
-    "$(printf '%s\n' "${velmora_unlock_ms[@]}" | median)" "$(printf '%s\n' "${floor_unlock_ms[@]}" | median)" floor_lock.exe
-  row "Enter to lock window gone, fastest-slowest (ms)" \
-    "$(printf '%s\n' "${velmora_unlock_ms[@]}" | min_max)" "$(printf '%s\n' "${floor_unlock_ms[@]}" | min_max)" floor_lock.exe
+  timing_rows "Ctrl+L to lock window visible" "$rounds" velmora_lock_ms floor_lock_ms floor_lock.exe
+  timing_rows "Enter to lock window gone" "$rounds" velmora_unlock_ms floor_unlock_ms floor_lock.exe
 }
 
 # ---- while locked -----------------------------------------------------------------------------------
