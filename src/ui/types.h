@@ -58,6 +58,9 @@ struct PixelSize {
 // Twips to whole pixels at `dpi` dots per inch, 1440 twips an inch: nearest, halves to even.
 inline int toPixels(double twips, int dpi) { return static_cast<int>(roundHalfEven(twips * dpi / 1440.0)); }
 
+// The other way: how many twips one pixel is at `dpi`.
+inline double twipsPerPixel(int dpi) { return 1440.0 / dpi; }
+
 // Each of the four numbers on its own, as the windows were designed.
 inline PixelRect toPixels(const Rect& r, Dpi dpi) {
   return {toPixels(r.left, dpi.x), toPixels(r.top, dpi.y), toPixels(r.width, dpi.x), toPixels(r.height, dpi.y)};
@@ -110,7 +113,7 @@ struct Metrics {
 
 // The screen measured in twips at a DPI.
 inline Metrics metricsAt(Dpi dpi, PixelSize screen) {
-  const double tx = 1440.0 / dpi.x, ty = 1440.0 / dpi.y;
+  const double tx = twipsPerPixel(dpi.x), ty = twipsPerPixel(dpi.y);
   return {tx, ty, screen.width * tx, screen.height * ty};
 }
 

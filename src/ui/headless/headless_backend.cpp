@@ -147,7 +147,7 @@ class HeadlessForm : public FormPeer {
     form_.raiseFocus(nullptr, true);
   }
   Geometry geometry() const override {
-    const double tx = 1440.0 / dpi_.x, ty = 1440.0 / dpi_.y;
+    const double tx = twipsPerPixel(dpi_.x), ty = twipsPerPixel(dpi_.y);
     return {left_ * tx, top_ * ty, outerW() * tx, outerH() * ty, client_.width * tx, client_.height * ty};
   }
   NativeHandle handle() const override { return reinterpret_cast<NativeHandle>(this); }

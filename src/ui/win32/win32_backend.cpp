@@ -96,8 +96,8 @@ class Win32Form : public FormPeer {
   HWND hwnd() const { return hwnd_; }
   HACCEL accelerators() const { return accel_; }
   Form& form() { return form_; }
-  double twipsPerPixelX() const { return 1440.0 / form_.dpi().x; }
-  double twipsPerPixelY() const { return 1440.0 / form_.dpi().y; }
+  double twipsPerPixelX() const { return twipsPerPixel(form_.dpi().x); }
+  double twipsPerPixelY() const { return twipsPerPixel(form_.dpi().y); }
 
   std::vector<HWND> disabledByModal;
 
