@@ -1,36 +1,18 @@
 #include "stand_ins.h"
 
-#include <algorithm>
 #include <cstring>
 #include <cwchar>
-#include <functional>
 
 #include "text.h"
+#include "wait.h"
 
 namespace vdrive {
 
 namespace {
 
-// Handles what comes to this thread (hook calls, the pop-up's messages) until `done` holds or
-// the time is up; checks once more at the end.
-bool pumpUntil(DWORD timeoutMs, const std::function<bool()>& done) {
-  const ULONGLONG deadline = GetTickCount64() + timeoutMs;
-  for (;;) {
-    MSG msg;
-    while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
-      TranslateMessage(&msg);
-      DispatchMessageW(&msg);
-    }
-    if (done()) return true;
-    const ULONGLONG now = GetTickCount64();
-    if (now >= deadline) return done();
-    MsgWaitForMultipleObjects(0, nullptr, FALSE, static_cast<DWORD>(std::min<ULONGLONG>(deadline - now, 20)),
-                              QS_ALLINPUT);
-  }
-}
-
+// Handles what comes to this thread for `ms`.
 void pumpFor(DWORD ms) {
-  pumpUntil(ms, [] { return false; });
+  waitFor(ms, [] { return false; });
 }
 
 // Low-level keyboard hooks run newest first, each handing the key on with CallNextHookEx; a hook
@@ -100,7 +82,7 @@ bool coverWindow(HWND target, int rounds, DWORD timeoutMs, DWORD keepMs) {
       covered = isAbove(popup, target);
     }
     field(L"covered", covered ? 1 : 0);
-    held = pumpUntil(timeoutMs, [&] { return isAbove(target, popup); });
+    held = waitFor(timeoutMs, [&] { return isAbove(target, popup); });
     field(L"raised", held ? 1 : 0);
   }
   if (held && keepMs) {
@@ -157,7 +139,7 @@ bool holdSqliteLock(const std::wstring& path, DWORD timeoutMs, DWORD lifetimeMs)
   constexpr DWORD kPendingByte = 0x40000000, kLockBytes = 512;
   OVERLAPPED at{};
   at.Offset = kPendingByte;
-  const bool locked = pumpUntil(timeoutMs, [&] {
+  const bool locked = waitFor(timeoutMs, [&] {
     return LockFileEx(file, LOCKFILE_EXCLUSIVE_LOCK | LOCKFILE_FAIL_IMMEDIATELY, 0, kLockBytes, 0, &at) != 0;
   });
   if (!locked) {
