@@ -97,9 +97,13 @@ Function ${UN}VelmoraRunning
   Push $0
   Push $1
   StrCpy $Running 0
-  System::Call 'kernel32::OpenMutexW(i ${SYNCHRONIZE}, i 0, w "${RUNNING_MUTEX}") p.r0'
+  System::Call 'kernel32::OpenMutexW(i ${SYNCHRONIZE}, i 0, w "${RUNNING_MUTEX}") p.r0 ?e'
+  Pop $1
   ${If} $0 P<> 0
     System::Call 'kernel32::CloseHandle(p r0)'
+    StrCpy $Running 1
+  ${ElseIf} $1 = ${ERROR_ACCESS_DENIED}
+    ; The mutex exists but is closed to us: a Velmora run as administrator.
     StrCpy $Running 1
   ${ElseIf} ${FileExists} "$INSTDIR\Velmora.exe"
     ; Every sharing mode is offered, so that only a running image (or another writer) refuses.
