@@ -270,7 +270,7 @@ TEST_F(RunParametersTest, MinutesBelowOneOrNoNumberRefuseApplyInEitherBox) {
   const struct {
     const char* text1;
     const char* text2;
-  } cases[] = {{"0", "10"},  {"5", ""},       {"abc", "10"},  {"5", "0.5"},
+  } cases[] = {{"0", "10"},  {"5", ""},       {"abc", "10"},  {"0.5", "10"}, {"5", "0.5"},
                {"-3", "10"}, {"1e400", "10"}, {"5", "1D999"}, {"5", "&H"}};
   for (const char* boxes : {"111101", "000010"}) {  // ticked minute boxes or not: both are tested
     for (const auto& c : cases) {
@@ -288,6 +288,7 @@ TEST_F(RunParametersTest, MinutesBelowOneOrNoNumberRefuseApplyInEitherBox) {
         EXPECT_EQ(ui_.messages[0].title, "提示！");
         EXPECT_TRUE(dialog_.isLoaded());
         EXPECT_TRUE(apply().enabled());
+        EXPECT_TRUE(apply().hasFocus()) << "the focus is back where it was";
       });
       EXPECT_EQ(fileBytes(), before);
       EXPECT_TRUE(system_.callsStartingWith("Reg").empty());
