@@ -137,7 +137,9 @@ expect_field "refusal icon" "$box" icon 0
 expect_eq "refusal buttons" "$(fields button "$box")" "确定"
 shot run_parameters-refused
 vd press "$(field hwnd "$box")" ok >/dev/null || abort "cannot dismiss the 提示！ box"
-expect_eq "stop.sys after a refused Apply" "$(sha "$STORE")" "$store_before"
+focus=$(vd focus "$dlg") || abort "no focus in the dialog after the refusal"
+expect_field "focus after the refusal (应用, where it was)" "$focus" text 应用
+expect_eq "stop.sys after a refused Apply" "$(sha "$STORE")" "$store_before""
 expect_eq "autorun value after a refused Apply" "$(autorun)" 'C:\Velmora\Velmora.exe'
 expect_eq "main window after a refused Apply" "$(zoomed)" 1
 expect_eq "应用 after a refused Apply" "$(apply_enabled)" 1
