@@ -277,6 +277,7 @@ std::unique_ptr<ControlPeer> Win32Form::createControl(Control& c) {
       break;
     case ControlKind::Picture:
       style |= SS_OWNERDRAW | SS_NOTIFY;
+      if (c.style().border) ex |= WS_EX_CLIENTEDGE;  // the picture is drawn inside the edge
       text = c.style().name;
       break;
     case ControlKind::TextBox: {
