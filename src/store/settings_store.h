@@ -27,6 +27,7 @@ using Value = std::variant<std::monostate, bool, double, std::string>;
 enum class Problem {
   FileMissing,   // there is no stop.sys at that path
   Damaged,       // not an SQLite file, empty, or damaged inside
+  OldFormat,     // the Access (Jet) database of the program's old release
   NotOurs,       // an SQLite file, but not ours: foreign application_id or version, other tables or fields
   NoRow,         // table 密码 holds no row
   UnknownField,  // no field of that name
@@ -67,8 +68,9 @@ class SettingsStore {
   SettingsStore& operator=(const SettingsStore&) = delete;
 
   // Opens SettingsFileName(folder) (UTF-8) for reading and writing; never creates it. Refuses, with
-  // the file left byte for byte as it was, anything but a store of ours with exactly one row. Falls back
-  // to reading only where the system refuses writing; CommitRow then reports ReadOnly.
+  // the file left byte for byte as it was, anything but a store of ours with exactly one row (the old
+  // release's Access file as OldFormat). Falls back to reading only where the system refuses writing;
+  // CommitRow then reports ReadOnly.
   void Connect(std::string_view folder);
 
   // Reads the first row afresh from the file; a file deleted since Connect is reported missing

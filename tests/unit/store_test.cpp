@@ -10,6 +10,7 @@
 #include <set>
 #include <string>
 
+#include "old_access_file.h"
 #include "store/encode_password.h"
 #include "store/settings_store.h"
 #include "store/sqlite_db.h"
@@ -222,6 +223,10 @@ TEST_F(StoreTest, RefusesWhatIsNotAStoreAndLeavesItAlone) {
       {"missing", [](StoreTest& t) { fs::remove(t.path_); }, Problem::FileMissing},
       {"empty", [](StoreTest& t) { t.WriteBytes(""); }, Problem::Damaged},
       {"not SQLite", [](StoreTest& t) { t.WriteBytes("[Settings]\r\nPassword=408317\r\n"); }, Problem::Damaged},
+      {"the old release's Access file", [](StoreTest& t) { t.WriteBytes(test::OldAccessFile()); },
+       Problem::OldFormat},
+      {"its signature elsewhere", [](StoreTest& t) { t.WriteBytes(test::OldAccessFile().substr(4)); },
+       Problem::Damaged},
       {"damaged table page",
        [](StoreTest& t) {
          std::string bytes = t.Bytes();
