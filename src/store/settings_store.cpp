@@ -109,14 +109,9 @@ void CheckIsStore(sqlite::Database& db) {
 
 StoreError::StoreError(Problem problem, const std::string& detail) : std::runtime_error(detail), problem_(problem) {}
 
-std::string SettingsFileName(std::string_view folder) {
-#ifdef _WIN32
-  constexpr char kSeparator = '\\';
-#else
-  constexpr char kSeparator = '/';
-#endif
+std::string SettingsFileName(std::string_view folder, char separator) {
   std::string name(folder);
-  name += kSeparator;
+  name += separator;
   name += "stop.sys";
   return name;
 }

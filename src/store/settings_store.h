@@ -45,9 +45,16 @@ class StoreError : public std::runtime_error {
   Problem problem_;
 };
 
-// The store's full name in `folder`: the folder, the platform's separator ('\' on Windows, '/'
-// elsewhere) and "stop.sys". A drive root ("C:\") therefore gives "C:\\stop.sys", which Windows takes.
-std::string SettingsFileName(std::string_view folder);
+// The platform's path separator.
+#ifdef _WIN32
+inline constexpr char kPathSeparator = '\\';
+#else
+inline constexpr char kPathSeparator = '/';
+#endif
+
+// The store's full name in `folder`: the folder, the separator and "stop.sys". The folder is joined
+// as reported, so a drive root ("C:\") gives "C:\\stop.sys", which Windows takes.
+std::string SettingsFileName(std::string_view folder, char separator = kPathSeparator);
 
 // The password of a fresh store.
 inline constexpr std::string_view kInitialPassword = "408317";

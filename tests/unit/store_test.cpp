@@ -42,12 +42,10 @@ std::optional<Problem> ProblemOf(F&& operation) {
 }
 
 TEST(SettingsFileNameTest, JoinsFolderAndName) {
-#ifdef _WIN32
-  EXPECT_EQ(store::SettingsFileName("C:\\Program Files\\Velmora"), "C:\\Program Files\\Velmora\\stop.sys");
-  EXPECT_EQ(store::SettingsFileName("C:\\"), "C:\\\\stop.sys");
-#else
-  EXPECT_EQ(store::SettingsFileName("/opt/velmora"), "/opt/velmora/stop.sys");
-#endif
+  EXPECT_EQ(store::SettingsFileName("C:\\Program Files\\Velmora", '\\'), "C:\\Program Files\\Velmora\\stop.sys");
+  EXPECT_EQ(store::SettingsFileName("C:\\", '\\'), "C:\\\\stop.sys") << "a drive root doubles the separator";
+  EXPECT_EQ(store::SettingsFileName("/opt/velmora", '/'), "/opt/velmora/stop.sys");
+  EXPECT_EQ(store::SettingsFileName("dir"), std::string("dir") + store::kPathSeparator + "stop.sys");
 }
 
 TEST(StoredValueTest, BooleansAndMinutesAsTheProgramReadsThem) {
