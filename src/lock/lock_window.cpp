@@ -155,7 +155,8 @@ void Form1::onMouseMove(float x, float y) {
     lastPointer_ = seen;  // the first position only sets the mark
     return;
   }
-  if (x == static_cast<float>(lastPointer_.X) && y == static_cast<float>(lastPointer_.Y)) return;
+  // Compared as stored: at a scale such as 175 % a pixel is a fraction of twips.
+  if (seen.X == lastPointer_.X && seen.Y == lastPointer_.Y) return;
   NoteActivity();
   lastPointer_ = seen;
 }
@@ -170,16 +171,18 @@ void Form1::Text1_MouseMove() {
 
 // --- Confinement and clicks
 
+// The twips per pixel of the window's own monitor, exactly: rounded to whole twips (7.5 to 8 at
+// 200 %), the band would drift off the window the further it stands from the screen's corner.
 Form1::Corner Form1::bandOrigin() const {
   const ui::Metrics m = metrics();
-  const double tx = nearest(m.twipsPerPixelX), ty = nearest(m.twipsPerPixelY);
+  const double tx = m.twipsPerPixelX, ty = m.twipsPerPixelY;
   const ui::Geometry g = geometry();
   return {g.left / tx + 20, (g.height - g.clientHeight) / ty + g.top / ty + 20};
 }
 
 void Form1::Timer1_Timer() {
   const ui::Metrics m = metrics();
-  const double tx = nearest(m.twipsPerPixelX), ty = nearest(m.twipsPerPixelY);
+  const double tx = m.twipsPerPixelX, ty = m.twipsPerPixelY;
   const ui::Geometry g = geometry();
   const Corner c = bandOrigin();
   const double left = nearest(c.x);

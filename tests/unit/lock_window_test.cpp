@@ -84,55 +84,43 @@ TEST_F(LockWindowTest, IdleParametersAreLoadedAndMinutesRounded) {
   }
 }
 
-TEST_F(LockWindowTest, ConfinementFollowsTheWindowOnEveryTick) {
+// The band and the throw-off point in pixels are the window's own place at every scale: the
+// twips per pixel of its monitor are taken exactly (7.5 at 200 %, 8.57... at 175 %).
+TEST_F(LockWindowTest, TheBandAndTheThrowOffPointLieInsideTheWindowAtEveryScale) {
   const struct {
-    int dpi;
-    std::string band, throwOff;
+    int systemDpi, windowDpi;
+    std::string band;
   } cases[] = {
-      // A 286 x 188 px client area in a 292 x 216 px window: 28 px of frame above and below it.
-      {96, "ClipCursor(120,98,372,246)", "SetCursorPos(122,100)"},
-      // 120 dpi: 12 twips a pixel, a 358 x 235 px client area (357.5 rounds to even).
-      {120, "ClipCursor(120,98,444,293)", "SetCursorPos(122,100)"},
+      // At 2900,1600 on a 4K screen: 20 px inside the outer left edge and the client area (the
+      // headless frame is 3 px, with a 22 px caption), to 20 px inside the right and bottom edges.
+      {96, 96, "ClipCursor(2920,1648,3172,1796)"},    // a 286 x 188 px client area
+      {120, 120, "ClipCursor(2920,1648,3244,1843)"},  // 358 x 235
+      {144, 144, "ClipCursor(2920,1648,3315,1890)"},  // 429 x 282
+      {168, 168, "ClipCursor(2920,1648,3386,1937)"},  // 500 x 329
+      {192, 192, "ClipCursor(2920,1648,3458,1984)"},  // 572 x 376
+      {240, 240, "ClipCursor(2920,1648,3601,2078)"},  // 715 x 470
+      {96, 144, "ClipCursor(2920,1648,3315,1890)"},   // gone to a 150 % monitor, the system at 96 dpi
   };
+  ui_.setScreenSize({3840, 2160});
   for (const auto& c : cases) {
-    ui_.setSystemDpi({c.dpi, c.dpi});
+    SCOPED_TRACE(::testing::Message() << c.windowDpi << " dpi, the system at " << c.systemDpi);
+    ui_.setSystemDpi({c.systemDpi, c.systemDpi});
+    ui_.openAt(lock_, 2900, 1600);
     whileLocked([&] {
-      ui_.moveTo(lock_, 100, 50);
+      if (c.windowDpi != c.systemDpi) ui_.changeDpi(lock_, {c.windowDpi, c.windowDpi});
       system_.calls.clear();
       ui_.advance(30);
       EXPECT_EQ(system_.callsStartingWith("ClipCursor"), std::vector<std::string>(3, c.band));
-      ui_.moveTo(lock_, 0, 0);
-      ui_.advance(10);
-      EXPECT_NE(system_.callsStartingWith("ClipCursor").back(), c.band) << "the band moves with the window";
 
-      ui_.moveTo(lock_, 100, 50);
-      system_.calls.clear();
       lock_.Timer3.setEnabled(false);
+      system_.calls.clear();
       ui_.moveMouse(&text1(), 5, 5);
-      EXPECT_EQ(system_.calls, (std::vector<std::string>{"mouse_event(6,0,0,0,0)", c.throwOff}));
+      EXPECT_EQ(system_.calls, (std::vector<std::string>{"mouse_event(6,0,0,0,0)", "SetCursorPos(2922,1650)"}));
       EXPECT_TRUE(text1().hasFocus());
       EXPECT_TRUE(lock_.Timer3.enabled()) << "the throw-off counts as activity";
       endSession();
     });
   }
-}
-
-TEST_F(LockWindowTest, ConfinementTakesANewDpiAtTheNextTick) {
-  whileLocked([&] {
-    ui_.moveTo(lock_, 100, 50);
-    ui_.advance(10);
-    EXPECT_EQ(system_.callsStartingWith("ClipCursor").back(), "ClipCursor(120,98,372,246)");
-    // At 144 dpi the window is laid out again: a 429 x 282 px client area, 10 twips a pixel.
-    ui_.changeDpi(lock_, {144, 144});
-    system_.calls.clear();
-    ui_.advance(10);
-    EXPECT_EQ(system_.callsStartingWith("ClipCursor"), std::vector<std::string>{"ClipCursor(120,98,515,340)"});
-    lock_.Timer3.setEnabled(false);
-    system_.calls.clear();
-    ui_.moveMouse(&text1(), 5, 5);
-    EXPECT_EQ(system_.callsStartingWith("SetCursorPos"), std::vector<std::string>{"SetCursorPos(122,100)"});
-    endSession();
-  });
 }
 
 // What another program does to the lock window is undone on the next tick, once.
@@ -212,6 +200,23 @@ TEST_F(LockWindowTest, PointerMovesOverTheSurfaceFollowTheRule) {
     EXPECT_EQ(lock_.LastActivityTime(), system_.now());
     EXPECT_EQ(lock_.LastPointerPosition().X, 316) << "halves go to even";
     EXPECT_EQ(clicks(), 0u) << "pointer moves make no click";
+    endSession();
+  });
+}
+
+// At 200 % a pixel is 7.5 twips: the same pixel again is the same position, as stored.
+TEST_F(LockWindowTest, APointerEventRepeatingThePlaceIsNoActivityAtFractionalScales) {
+  ui_.setSystemDpi({192, 192});
+  whileLocked([&] {
+    ui_.moveMouse(337.5f, 450);  // 45 px: the mark
+    ui_.moveMouse(352.5f, 450);  // 47 px
+    EXPECT_EQ(lock_.LastPointerPosition().X, 352) << "halves go to even";
+    ui_.advance(2000);
+    const platform::LocalTime before = lock_.LastActivityTime();
+    ui_.moveMouse(352.5f, 450);
+    EXPECT_EQ(lock_.LastActivityTime(), before) << "47 px again";
+    ui_.moveMouse(360, 450);
+    EXPECT_EQ(lock_.LastActivityTime(), system_.now());
     endSession();
   });
 }
