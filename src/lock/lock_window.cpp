@@ -242,10 +242,10 @@ void Form1::Timer1_Timer() {
 }
 
 // Another program may move, re-parent or disable any window; a monitor may go away. The window
-// goes back to its place on a monitor, a top-level window of its owner, and takes input again
-// unless its own screensaver is up.
+// goes back to its place on a monitor, a top-level window of its owner, with the focus in the
+// password box, and takes input again unless its own screensaver is up.
 void Form1::holdInPlace() {
-  restorePlace();
+  if (restorePlace()) Text1.setFocus();
   restoreEnabled();
 }
 

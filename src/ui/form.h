@@ -64,12 +64,13 @@ class Form {
   Dpi dpi() const;
   // Twips per pixel and the screen's size at the window's DPI.
   Metrics metrics() const;
-  // While its place is held, a shown window stays where it is, a top-level window of its owner:
-  // the system's move and size commands are refused, and moves, sizes and re-parenting by other
-  // programs are held back or undone at once. Only its own layout (at a new DPI) moves it then.
+  // While its place is held, a shown window stays where it is: the system's move and size
+  // commands are refused, and moves and sizes by other programs are held back. Only its own layout
+  // (at a new DPI) moves it then.
   void holdPlace(bool hold);
-  // Puts a window whose place is held back where it belongs when something got past the hold,
-  // and onto a monitor when that place no longer lies wholly on one; true when it had to.
+  // Puts a window whose place is held back where it belongs when something got past the hold:
+  // at its place, a top-level window of its owner again (another program may re-parent it), and
+  // onto a monitor when that place no longer lies wholly on one; true when it had to.
   bool restorePlace();
   // Whether the window takes input.
   bool isEnabled() const;

@@ -22,8 +22,6 @@ namespace {
 
 constexpr UINT_PTR kSubclassId = 1;
 constexpr int kFirstControlId = 100;
-// Posted to a window whose place is held when another program re-parented it.
-constexpr UINT kRestorePlace = WM_APP + 1;
 
 COLORREF toColorRef(Color c) { return RGB(c.r, c.g, c.b); }
 
@@ -704,13 +702,6 @@ LRESULT Win32Form::handle(UINT msg, WPARAM wp, LPARAM lp) {
     case WM_WINDOWPOSCHANGING:
       if (heldKnown_ && !ownMoves_) holdBack(*reinterpret_cast<WINDOWPOS*>(lp));
       break;
-    case WM_WINDOWPOSCHANGED:
-      // Re-parented by another program: taken back once that call is over.
-      if (heldKnown_ && !isTopLevel()) PostMessageW(hwnd_, kRestorePlace, 0, 0);
-      break;
-    case kRestorePlace:
-      restorePlace();
-      return 0;
     default:
       break;
   }

@@ -68,9 +68,9 @@ expect_held "SetParent"
 attempt "typed after SetParent" "$lock" text:1 enter
 
 say "taken down with another program's window"
-# Whoever is quicker, the lock taking itself back or the other window going, decides; messages
-# posted to the lock first make it answer late. The screensaver-active flag set from outside
-# meanwhile stays as it is: a lock that opens again does not set the system again.
+# Whoever is quicker, the lock taking itself back on its next tick or the other window going,
+# decides; messages posted to the lock first hold its timer back. The screensaver-active flag set
+# from outside meanwhile stays as it is: a lock that opens again does not set the system again.
 vd spi --active 1 >/dev/null
 old=$lock
 for try in 1 2 3 4 5; do
@@ -92,11 +92,9 @@ vd send "$edit" 0xCC 0 >/dev/null || e2e_fail "EM_SETPASSWORDCHAR 0 did not go o
 expect_field "mask after EM_SETPASSWORDCHAR 0 (EM_GETPASSWORDCHAR)" "$(vd send "$edit" 0xD2)" result 42
 vd send "$edit" 0xC5 100 >/dev/null || e2e_fail "EM_SETLIMITTEXT 100 did not go out"
 expect_field "limit after EM_SETLIMITTEXT 100 (EM_GETLIMITTEXT)" "$(vd send "$edit" 0xD5)" result 10
-vd keys "$lock" text:0 back back back back back back back back back back back text:abcdefghijklmno >/dev/null ||
-  abort "cannot type into the lock window"
+attempt "fifteen characters typed" "$lock" text:abcdefghijklmno enter  # every key handled once it tells
 expect_field "characters the box took of 15" "$(vd send "$edit" 0x000E)" result 10  # WM_GETTEXTLENGTH
 shot lock_attacks-masked "$lock"
-attempt "fifteen characters typed" "$lock" text:abcdefghijklmno enter
 
 say "an empty password written into stop.sys while locked"
 python3 "$STORE_PY" set "$STORE" 密码= || abort "cannot write stop.sys"
