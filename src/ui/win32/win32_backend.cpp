@@ -479,7 +479,8 @@ bool Win32Form::keepOnMonitor() {
 bool Win32Form::restorePlace() {
   if (!heldKnown_) return false;
   bool restored = false;
-  if (!isTopLevel() || GetWindow(hwnd_, GW_OWNER) != owner_) {
+  // Re-parented, or given to another owner (an owner that is gone stays as it was).
+  if (!isTopLevel() || (IsWindow(owner_) && GetWindow(hwnd_, GW_OWNER) != owner_)) {
     takeBack();
     restored = true;
   }
