@@ -93,7 +93,7 @@ bool coverWindow(HWND target, int rounds, DWORD timeoutMs, DWORD keepMs) {
   return held;
 }
 
-bool adoptWindow(HWND target, DWORD keepMs, long busy) {
+bool adoptWindow(HWND target, DWORD keepMs) {
   constexpr wchar_t kClass[] = L"vdrive.adopter";
   WNDCLASSW wc{};
   wc.lpfnWndProc = DefWindowProcW;
@@ -108,9 +108,7 @@ bool adoptWindow(HWND target, DWORD keepMs, long busy) {
     return false;
   }
   // No message of this thread is handled between the adoption and, without a keep, the
-  // destruction: the target's own answer, if any, can only come in between on its own thread,
-  // behind the messages posted to it.
-  for (long i = 0; i < busy; ++i) PostMessageW(target, WM_NULL, 0, 0);
+  // destruction: the target's own answer, if any, can only come in between on its own thread.
   const bool adopted = SetParent(target, adopter) != nullptr;
   if (adopted && keepMs) pumpFor(keepMs);
   const bool stillChild = GetAncestor(target, GA_PARENT) == adopter;

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # What a planted or misbehaving program may do to a lock window, from vdrive's process: move and
 # size it, move it with the system's own move and size commands and the arrow keys, disable it,
-# make it a child of a window of its own, and take it down with that window; re-key the password
+# make it a child of a window of its own, destroy it from inside its thread; re-key the password
 # box's mask and limit; write another password into stop.sys. After each, the lock holds: the
 # same place, enabled, a top-level window of the main window, masked, the pointer in its band, a
 # wrong password refused; a lock window taken down opens again at once, on the same password,
@@ -67,19 +67,16 @@ expect_field "the lock a child when the other window went" "$adopted" still_chil
 expect_held "SetParent"
 attempt "typed after SetParent" "$lock" text:1 enter
 
-say "taken down with another program's window"
-# Whoever is quicker, the lock taking itself back on its next tick or the other window going,
-# decides; messages posted to the lock first hold its timer back. The screensaver-active flag set
-# from outside meanwhile stays as it is: a lock that opens again does not set the system again.
+say "taken down from inside its own thread"
+# Re-parented, the lock is back on its next tick, before a window of another program that goes away
+# takes it down; code another program injects into its thread may still destroy it. Either way it
+# opens again at once. The screensaver-active flag set from outside meanwhile stays as it is: a
+# lock that opens again does not set the system again.
 vd spi --active 1 >/dev/null
 old=$lock
-for try in 1 2 3 4 5; do
-  vd set-parent "$lock" --busy 3000 >/dev/null || e2e_fail "set-parent failed"
-  vd wait-gone "$old" --timeout 3 2>/dev/null && break
-  say "try $try: the lock took itself back first"
-done
-lock=$(wait_lock "$main") || abort "no lock window after the old one was taken down"
-[ "$lock" != "$old" ] || e2e_fail "five tries never took the lock window down"
+vd destroy "$lock" || e2e_fail "destroy failed"
+vd wait-gone "$old" || abort "the lock window was not destroyed"
+lock=$(wait_lock "$main") || abort "no lock window after the old one was destroyed"
 expect_held "a lock window opened again"
 expect_field "main window under the lock opened again" "$(vd info "$main")" enabled 0
 expect_spi "the system still held by the lock opened again" 1 1
