@@ -1,6 +1,8 @@
 #include "lock/lock_window.h"
 
+#include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <limits>
 
 #include "store/encode_password.h"
@@ -31,7 +33,39 @@ ui::FormDesign lockDesign() {
 
 double nearest(double v) { return std::nearbyint(v); }
 
+// "HH:MM:SS" of a local time.
+std::string timeOfDay(platform::LocalTime t) {
+  const auto seconds = static_cast<int>(((t % 86400) + 86400) % 86400);
+  char text[9];
+  std::snprintf(text, sizeof text, "%02d:%02d:%02d", seconds / 3600, seconds / 60 % 60, seconds % 60);
+  return text;
+}
+
 }  // namespace
+
+void WrongAttempts::clear() {
+  recent_.clear();
+  older_ = {};
+}
+
+void WrongAttempts::note(platform::LocalTime at) {
+  recent_.push_back(at);
+  while (at - recent_.front() > kOwnSlips) {
+    ++older_.attempts;
+    older_.latest = std::max(older_.latest, recent_.front());
+    recent_.pop_front();
+  }
+}
+
+WrongAttempts::Count WrongAttempts::before(platform::LocalTime unlockedAt) const {
+  Count count = older_;
+  for (platform::LocalTime at : recent_) {
+    if (unlockedAt - at <= kOwnSlips) continue;
+    ++count.attempts;
+    count.latest = std::max(count.latest, at);
+  }
+  return count;
+}
 
 std::int32_t MinutesFromStore(const store::Value& value, std::int32_t fallback) {
   const double* minutes = std::get_if<double>(&value);
@@ -57,25 +91,18 @@ Form1::Form1(platform::System& system, store::SettingsStore& store)
 
 // --- Open and unload
 
-void Form1::onLoad() {
-  if (!loadIdleParameters()) {
-    close();
-    return;
-  }
-  system_.setWindowPos(handle(), platform::kHwndTopmost, 0, 0, 0, 0, platform::kSwpNoSize);
-  Timer4.setEnabled(idle_.SystemScreensaverAllowed);
-  ToggleScreenSaverActive(idle_.SystemScreensaverAllowed);
-  DisableCtrlAltDelete(true);
-  // On current systems the flag above suppresses nothing: hold the switching keys back as well.
-  system_.holdSystemKeys(true);
-  lastActivity_ = system_.now();
-  lastPointer_ = {};
-  holding_ = true;
+void Form1::lock(ui::Form& owner) {
+  if (!readStore(owner)) return;
+  unlocked_ = sessionEnded_ = false;
+  wrongAttempts_.clear();
+  do showModal(owner);
+  while (!unlocked_ && !sessionEnded_);
+  if (unlocked_) tellWrongAttempts(owner);
 }
 
 // A row that cannot be read is told, and the lock does not open: it would know no password, and
 // nobody could unlock it.
-bool Form1::loadIdleParameters() {
+bool Form1::readStore(ui::Form& owner) {
   passwordAtOpen_.reset();
   try {
     store::RowScope row(store_);
@@ -88,13 +115,29 @@ bool Form1::loadIdleParameters() {
     return true;
   } catch (const store::StoreError& e) {
     const std::string file = store::SettingsFileName(system_.executableFolder());
-    ui::messageBox(owner(), "无法加锁，设置文件无法使用：\n" + file + "\n" + store::ProblemReason(e), "警告！");
+    ui::messageBox(&owner, "无法加锁，设置文件无法使用：\n" + file + "\n" + store::ProblemReason(e), "警告！");
     return false;
   }
 }
 
+void Form1::onLoad() {
+  system_.setWindowPos(handle(), platform::kHwndTopmost, 0, 0, 0, 0, platform::kSwpNoSize);
+  holdPlace(true);
+  Timer4.setEnabled(idle_.SystemScreensaverAllowed);
+  if (!holding_) {  // the first window of this lock; one that opens again finds the system held
+    ToggleScreenSaverActive(idle_.SystemScreensaverAllowed);
+    DisableCtrlAltDelete(true);
+    // On current systems the flag above suppresses nothing: hold the switching keys back as well.
+    system_.holdSystemKeys(true);
+    holding_ = true;
+  }
+  lastActivity_ = system_.now();
+  lastPointer_ = {};
+}
+
 void Form1::onUnload() {
-  if (!holding_) return;  // it never opened: nothing to give back
+  // Taken down by anything else, the window opens again at once and the system stays held.
+  if (!unlocked_ && !sessionEnded_) return;
   holding_ = false;
   DisableCtrlAltDelete(false);
   system_.holdSystemKeys(false);
@@ -106,8 +149,10 @@ void Form1::onUnload() {
 }
 
 bool Form1::onQueryUnload(ui::CloseReason reason) {
-  // Only the password opens the lock; a close request (Alt+F4, another program) is refused.
-  return reason == ui::CloseReason::SessionEnd;
+  // Only the password and the end of the session end the lock; a close request (Alt+F4, another
+  // program) is refused.
+  if (reason == ui::CloseReason::SessionEnd) sessionEnded_ = true;
+  return sessionEnded_;
 }
 
 // --- Activation and focus
@@ -155,7 +200,8 @@ void Form1::onMouseMove(float x, float y) {
     lastPointer_ = seen;  // the first position only sets the mark
     return;
   }
-  if (x == static_cast<float>(lastPointer_.X) && y == static_cast<float>(lastPointer_.Y)) return;
+  // Compared as stored: at a scale such as 175 % a pixel is a fraction of twips.
+  if (seen.X == lastPointer_.X && seen.Y == lastPointer_.Y) return;
   NoteActivity();
   lastPointer_ = seen;
 }
@@ -170,16 +216,19 @@ void Form1::Text1_MouseMove() {
 
 // --- Confinement and clicks
 
+// The twips per pixel of the window's own monitor, exactly: rounded to whole twips (7.5 to 8 at
+// 200 %), the band would drift off the window the further it stands from the screen's corner.
 Form1::Corner Form1::bandOrigin() const {
   const ui::Metrics m = metrics();
-  const double tx = nearest(m.twipsPerPixelX), ty = nearest(m.twipsPerPixelY);
+  const double tx = m.twipsPerPixelX, ty = m.twipsPerPixelY;
   const ui::Geometry g = geometry();
   return {g.left / tx + 20, (g.height - g.clientHeight) / ty + g.top / ty + 20};
 }
 
 void Form1::Timer1_Timer() {
+  holdInPlace();
   const ui::Metrics m = metrics();
-  const double tx = nearest(m.twipsPerPixelX), ty = nearest(m.twipsPerPixelY);
+  const double tx = m.twipsPerPixelX, ty = m.twipsPerPixelY;
   const ui::Geometry g = geometry();
   const Corner c = bandOrigin();
   const double left = nearest(c.x);
@@ -190,6 +239,14 @@ void Form1::Timer1_Timer() {
                             static_cast<long>(bottom)};
   system_.clipCursor(&band);
   keepOnTop();
+}
+
+// Another program may move, re-parent or disable any window; a monitor may go away. The window
+// goes back to its place on a monitor, a top-level window of its owner, with the focus in the
+// password box, and takes input again unless its own screensaver is up.
+void Form1::holdInPlace() {
+  if (restorePlace()) Text1.setFocus();
+  restoreEnabled();
 }
 
 // Notifications and other programs' topmost pop-ups may come above the lock, and another program
@@ -238,22 +295,27 @@ void Form1::Timer5_Timer() {
 
 // --- The password check
 
+// Against the password read when the lock opened, not the file as it is now.
 void Form1::checkPassword() {
-  const std::string typed = store::EncodePassword(Text1.text());
-  std::optional<std::string> stored;
-  bool readFailed = false;
-  try {
-    store::RowScope row(store_);
-    stored = store::AsPassword(store_.ReadField("密码"));
-  } catch (const store::StoreError&) {
-    readFailed = true;
-    stored = passwordAtOpen_;
-  }
-  if (stored && *stored == typed) {
+  const platform::LocalTime now = system_.now();
+  if (passwordAtOpen_ && *passwordAtOpen_ == store::EncodePassword(Text1.text())) {
+    unlocked_ = true;
+    unlockedAt_ = now;
     close();
     return;
   }
-  Label5.setText(readFailed ? "无法读取设置文件" : "密码错误，重输！");
+  wrongAttempts_.note(now);
+  Label5.setText("密码错误，重输！");
+}
+
+// Once open, the owner learns of wrong passwords typed while away; while locked, only Label5 tells.
+void Form1::tellWrongAttempts(ui::Form& owner) {
+  const WrongAttempts::Count wrong = wrongAttempts_.before(unlockedAt_);
+  if (wrong.attempts == 0) return;
+  ui::messageBox(&owner,
+                 "锁定期间有 " + std::to_string(wrong.attempts) + " 次错误的解锁尝试，最近一次在 " +
+                     timeOfDay(wrong.latest) + "。",
+                 "提示！");
 }
 
 // --- Activity and system calls

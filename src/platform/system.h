@@ -50,7 +50,8 @@ constexpr std::uint32_t kKeySetValue = 0x0002;
 constexpr long kErrorFileNotFound = 2;
 constexpr long kErrorAccessDenied = 5;
 
-// Local date and time, to the second, as seconds from a fixed origin; only differences matter.
+// Local date and time, to the second, as seconds from midnight (local) at the start of 1 January
+// 1601: a difference is a duration, and the value modulo 86400 the time of day.
 using LocalTime = std::int64_t;
 
 class System {
