@@ -24,6 +24,7 @@ struct IdleParameters {
   bool SystemScreensaverAllowed = false;
   bool MonitorOffEnabled = false;
   std::int32_t MonitorOffMinutes = 10;
+  friend bool operator==(const IdleParameters&, const IdleParameters&) = default;
 };
 
 // The last pointer position seen over the window's own surface, in client twips; (0, 0) is none.
