@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <limits>
 
+#include "lock/handover.h"
 #include "store/encode_password.h"
 #include "store/problem_text.h"
 #include "version.h"
@@ -93,6 +94,20 @@ Form1::Form1(platform::System& system, store::SettingsStore& store)
 
 void Form1::lock(ui::Form& owner) {
   if (!readStore(owner)) return;
+  takenOver_ = false;
+  hold(owner);
+}
+
+// Nothing is read from stop.sys: the lock opens on the password it opened with, and the first
+// window sets the system as the first lock did, from the handed-over settings.
+void Form1::takeOver(ui::Form& owner, const Handover& handover) {
+  passwordAtOpen_ = handover.password;
+  idle_ = handover.idle;
+  takenOver_ = true;
+  hold(owner);
+}
+
+void Form1::hold(ui::Form& owner) {
   unlocked_ = sessionEnded_ = false;
   wrongAttempts_.clear();
   do showModal(owner);
@@ -130,7 +145,11 @@ void Form1::onLoad() {
     // On current systems the flag above suppresses nothing: hold the switching keys back as well.
     system_.holdSystemKeys(true);
     holding_ = true;
+    // A lock taken over keeps the record it was handed, with the guardian that started it.
+    if (!takenOver_) system_.openLockRecord(EncodeHandover({passwordAtOpen_, idle_}));
   }
+  system_.recordLockWindow(handle());
+  if (!system_.guardianRunning()) system_.startGuardian();
   lastActivity_ = system_.now();
   lastPointer_ = {};
 }
@@ -138,6 +157,8 @@ void Form1::onLoad() {
 void Form1::onUnload() {
   // Taken down by anything else, the window opens again at once and the system stays held.
   if (!unlocked_ && !sessionEnded_) return;
+  // The guardian goes first: nothing is given back while it could still bring the lock back.
+  system_.standDownGuardian();
   holding_ = false;
   DisableCtrlAltDelete(false);
   system_.holdSystemKeys(false);
@@ -239,6 +260,15 @@ void Form1::Timer1_Timer() {
                             static_cast<long>(bottom)};
   system_.clipCursor(&band);
   keepOnTop();
+  keepGuardian();
+}
+
+// A guardian ended from outside is started again. Twice a second is soon enough, and each look
+// asks the system about a process.
+void Form1::keepGuardian() {
+  if (++guardianTicks_ < 50) return;
+  guardianTicks_ = 0;
+  if (!system_.guardianRunning()) system_.startGuardian();
 }
 
 // Another program may move, re-parent or disable any window; a monitor may go away. The window

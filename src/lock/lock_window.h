@@ -57,6 +57,8 @@ class WrongAttempts {
   Count older_;
 };
 
+struct Handover;
+
 class Form1 : public ui::Form {
  public:
   Form1(platform::System& system, store::SettingsStore& store);
@@ -66,6 +68,9 @@ class Form1 : public ui::Form {
   // refused, with a message, before any part of it exists. Whatever else takes the window down,
   // the lock opens again at once, on the same password, with its hold on the system kept.
   void lock(ui::Form& owner);
+  // Takes over a lock whose locker ended without the password (lock/guardian.h): the same lock
+  // opens at once on what the first one opened with and changed, whatever stop.sys says now.
+  void takeOver(ui::Form& owner, const Handover& handover);
   // From its first window to the end of the lock.
   bool isLocked() const { return holding_; }
 
@@ -101,6 +106,8 @@ class Form1 : public ui::Form {
   std::int64_t idleSeconds();
 
   bool readStore(ui::Form& owner);
+  void hold(ui::Form& owner);
+  void keepGuardian();
   void checkPassword();
   void tellWrongAttempts(ui::Form& owner);
   void ClickInPlace();
@@ -121,6 +128,8 @@ class Form1 : public ui::Form {
   // changes it while locked, so anything written into the file meanwhile opens nothing.
   std::optional<std::string> passwordAtOpen_;
   bool holding_ = false;  // the system held, from the first window of a lock to its end
+  bool takenOver_ = false;  // this lock came from a locker that ended: its record was handed over
+  int guardianTicks_ = 0;
   bool unlocked_ = false;
   bool sessionEnded_ = false;
   platform::LocalTime unlockedAt_ = 0;

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <functional>
 #include <map>
+#include <optional>
 #include <set>
 #include <stdexcept>
 #include <string>
@@ -87,6 +88,27 @@ class FakeSystem : public platform::System {
   }
 
   void holdSystemKeys(bool hold) override { log(hold ? "HoldSystemKeys(on)" : "HoldSystemKeys(off)"); }
+
+  // The lock's record as last opened, and whether a guardian runs (a test ends it from outside).
+  std::optional<std::vector<std::uint8_t>> lockRecord;
+  bool guardian = false;
+  bool startGuardianResult = true;
+  bool openLockRecord(const std::vector<std::uint8_t>& state) override {
+    log("OpenLockRecord");
+    lockRecord = state;
+    return true;
+  }
+  void recordLockWindow(platform::WindowHandle) override { log("RecordLockWindow"); }
+  bool startGuardian() override {
+    log("StartGuardian");
+    guardian = startGuardianResult;
+    return guardian;
+  }
+  bool guardianRunning() override { return guardian; }
+  void standDownGuardian() override {
+    log("StandDownGuardian");
+    guardian = false;
+  }
 
   long regCreateKey(platform::RegRoot root, const std::string& subKey, platform::RegKey* key) override {
     log("RegCreateKey(" + std::to_string(static_cast<std::uint32_t>(root)) + "," + subKey + ")");
