@@ -155,8 +155,8 @@ void LockRecord::setRelaunchStep(int step) { InterlockedExchange(&view_->relaunc
 // --- Starting a role
 
 Handle StartOutsideTree(Role role, const LockRecord& record, HANDLE standDown) {
-  // The launcher may put a handle into our table; the new process waits on us or ends us.
-  Handle starter = inheritable(GetCurrentProcess(), PROCESS_DUP_HANDLE);
+  // The launcher puts the new process's handle into our table; the new process waits on us or ends us.
+  Handle starter = inheritable(GetCurrentProcess(), PROCESS_DUP_HANDLE | SYNCHRONIZE);
   Handle peer = inheritable(GetCurrentProcess(), kPeerAccess);
   Handle section = inheritable(record.section(), 0);
   Handle event = inheritable(standDown, 0);
@@ -184,13 +184,14 @@ int RunLauncher(const Invocation& invocation) {
   HANDLE handed[] = {HandleOf(h.peer), HandleOf(h.record), HandleOf(h.standDown)};
   const Handle process = startInheriting(RoleArguments(invocation.starts, h), handed);
   if (!process) return 0;
+  const HANDLE starter = HandleOf(invocation.starter);
   HANDLE forStarter = nullptr;
-  if (!DuplicateHandle(GetCurrentProcess(), process.get(), HandleOf(invocation.starter), &forStarter, kPeerAccess,
-                       FALSE, 0)) {
-    TerminateProcess(process.get(), 0);  // nobody would know of it
-    return 0;
-  }
-  return static_cast<int>(valueOf(forStarter));
+  if (DuplicateHandle(GetCurrentProcess(), process.get(), starter, &forStarter, kPeerAccess, FALSE, 0))
+    return static_cast<int>(valueOf(forStarter));
+  // A starter that has ended meanwhile is what the new process watches for: it acts on that. One
+  // that runs on would think the start failed and start another: this one goes.
+  if (WaitForSingleObject(starter, 0) != WAIT_OBJECT_0) TerminateProcess(process.get(), 0);
+  return 0;
 }
 
 // --- LockerGuard
