@@ -23,6 +23,7 @@ ui::FormDesign lockDesign() {
       .border = ui::Border::FixedSingle,
       .controlBox = false,
       .keyPreview = true,
+      .takesAppCommands = true,  // a media or browser key, a pointer's side button: nothing for the shell
       .startPosition = ui::StartPosition::CenterOwner,
       .backColor = ui::rgb(255, 192, 192),
       .icon = ui::Image{IDI_VELMORA, ui::Image::Kind::Icon},
@@ -62,12 +63,19 @@ void Form1::onLoad() {
     close();
     return;
   }
+  // On current systems the running-screensaver flag below holds no key back: the keyboard hook
+  // does. A lock that cannot hold the keyboard is refused before it changes anything.
+  if (!system_.holdKeyboard([this] { takeForegroundBack(); })) {
+    ui::messageBox(owner(), "无法加锁，无法拦截键盘输入。", "警告！");
+    close();
+    return;
+  }
   system_.setWindowPos(handle(), platform::kHwndTopmost, 0, 0, 0, 0, platform::kSwpNoSize);
   Timer4.setEnabled(idle_.SystemScreensaverAllowed);
   ToggleScreenSaverActive(idle_.SystemScreensaverAllowed);
   DisableCtrlAltDelete(true);
-  // On current systems the flag above suppresses nothing: hold the switching keys back as well.
-  system_.holdSystemKeys(true);
+  keyboard_ = LockedKeyboardSettings(ReadAccessibilityFlags(system_));
+  ChangeAccessibilityFlags(system_, keyboard_.before, keyboard_.locked);
   lastActivity_ = system_.now();
   lastPointer_ = {};
   holding_ = true;
@@ -97,7 +105,8 @@ void Form1::onUnload() {
   if (!holding_) return;  // it never opened: nothing to give back
   holding_ = false;
   DisableCtrlAltDelete(false);
-  system_.holdSystemKeys(false);
+  system_.releaseKeyboard();
+  ChangeAccessibilityFlags(system_, keyboard_.locked, keyboard_.before);
   system_.showCursor(true);
   // Free the pointer entirely: a rectangle of the primary screen would keep it off the others.
   system_.clipCursor(nullptr);
@@ -206,6 +215,34 @@ void Form1::keepOnTop() {
 }
 
 void Form1::Timer3_Timer() { ClickInPlace(); }
+
+// --- Holding the foreground. Windows gives the foreground to a program only in answer to input it
+// received; a click is such input, and a click from a timer would also wake a monitor that was
+// switched off, or keep awake a machine whose system screensaver is allowed. So the ticks only
+// raise the lock, and the foreground is taken back in answer to a key only.
+
+void Form1::raise() {
+  system_.setWindowPos(handle(), platform::kHwndTopmost, 0, 0, 0, 0,
+                       platform::kSwpNoMove | platform::kSwpNoSize | platform::kSwpNoActivate);
+}
+
+// A key on its way to another program's window, swallowed by the keyboard hook: the lock comes on
+// top, with its own windows above it (the screensaver, a message box), and the click lands on it,
+// the pointer being held in its band (or on the screensaver covering the screen).
+void Form1::takeForegroundBack() {
+  raise();
+  ClickInPlace();
+  system_.setForegroundWindow(handle());
+  NoteActivity();
+}
+
+// After sleep or a switch of sessions the clip, the hook and the place on top may all be gone.
+void Form1::onResume() {
+  if (!holding_) return;
+  Timer1_Timer();
+  system_.renewKeyboardHold();
+  raise();
+}
 
 // --- The idle watch. Each threshold counts from LastActivityTime on its own. Limits are formed
 // in 64 bits, so that no stored number of minutes can overflow them.

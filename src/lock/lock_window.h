@@ -6,6 +6,7 @@
 #include <optional>
 #include <string>
 
+#include "lock/keyboard_settings.h"
 #include "platform/system.h"
 #include "resources/resource_ids.h"
 #include "screensaver/screensaver_window.h"
@@ -54,6 +55,7 @@ class Form1 : public ui::Form {
   void onKeyDown(int keyCode, ui::Shift shift) override;
   void onKeyPress(char32_t& ch) override;
   void onMouseMove(float x, float y) override;
+  void onResume() override;
   bool onQueryUnload(ui::CloseReason reason) override;
 
   void Text1_Change();
@@ -63,6 +65,8 @@ class Form1 : public ui::Form {
   void Timer1_Timer();
   void Timer3_Timer();
   void keepOnTop();
+  void raise();
+  void takeForegroundBack();
   // The idle watch.
   void Timer2_Timer();
   void Timer4_Timer();
@@ -89,6 +93,7 @@ class Form1 : public ui::Form {
   // read at a check, so that a lost file never locks the user out for good.
   std::optional<std::string> passwordAtOpen_;
   bool holding_ = false;  // from the end of the open step to the unload step
+  KeyboardSettings keyboard_;  // what the open step changed, and what was there before
   screensaver::Form6 screensaver_{system_};
 
   ui::Picture Image1{this, {960, 120, 3000, 645}, {IDB_BANNER}, {.name = "Image1"}};

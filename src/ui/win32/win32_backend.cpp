@@ -2,6 +2,7 @@
 
 #include <commctrl.h>
 #include <windowsx.h>
+#include <wtsapi32.h>
 
 #include <algorithm>
 #include <cmath>
@@ -199,6 +200,8 @@ Win32Form::Win32Form(Win32Backend& backend, Form& form, Form* owner) : backend_(
   CreateWindowExW(ex, kFormClass, widen(form.caption()).c_str(), style, 0, 0, 0, 0, owner_, nullptr,
                   backend.instance(), this);
   backend_.forms_[hwnd_] = this;
+  // Session switches come as WM_WTSSESSION_CHANGE only to windows that ask for them.
+  WTSRegisterSessionNotification(hwnd_, NOTIFY_FOR_THIS_SESSION);
   setIcons(dpi());
   buildMenu();
 }
@@ -223,6 +226,7 @@ Win32Form::~Win32Form() {
     HWND h = hwnd_;
     SetWindowLongPtrW(h, GWLP_USERDATA, 0);
     hwnd_ = nullptr;
+    WTSUnRegisterSessionNotification(h);
     ++backend_.destroying_;
     DestroyWindow(h);
     --backend_.destroying_;
@@ -578,6 +582,15 @@ LRESULT Win32Form::handle(UINT msg, WPARAM wp, LPARAM lp) {
       // A lone Alt starts menu mode; a window without a menu bar has nothing to show for it.
       if ((wp & 0xFFF0) == SC_KEYMENU && form_.menus().empty()) return 0;
       break;
+    case WM_APPCOMMAND:
+      if (form_.design().takesAppCommands) return TRUE;  // handled: the shell never sees it
+      break;
+    case WM_POWERBROADCAST:
+      if (wp == PBT_APMRESUMEAUTOMATIC || wp == PBT_APMRESUMESUSPEND) form_.raiseResumed();
+      return TRUE;
+    case WM_WTSSESSION_CHANGE:
+      form_.raiseResumed();
+      return 0;
     default:
       break;
   }
