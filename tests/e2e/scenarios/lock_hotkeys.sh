@@ -1,0 +1,67 @@
+#!/usr/bin/env bash
+# Another program's global hot keys (Ctrl+Alt+K, the same with the right Alt, and F9) fire before
+# the lock and after the unlock, never while locked; an application command sent to the lock
+# window ends there. With a German keyboard, a password typed with Shift and AltGr ("Ab@{3!")
+# still unlocks.
+#
+# The hot keys' program also has a hot key on Clear, a key the lock lets through: its firing marks
+# that every key typed before it has been dealt with (hot keys fire in the order of the keys).
+source "$(dirname "$0")/lock.sh"
+scenario_begin lock_hotkeys
+
+CHORDS=(ctrl+alt+k ctrl+ralt+k f9 vk:0x0c)
+
+# Types the chords into WIN (or whatever is in front, "-") and prints the hot keys that fired up
+# to the marker, on one line.
+fired_by_chords() {
+  local window=$1 from
+  from=$(output_lines hotkeys)
+  vd keys "$window" "${CHORDS[@]}" || abort "cannot type into $window"
+  wait_output hotkeys '^hotkey clear$' "$from" || abort "the marker hot key did not fire"
+  tail -n "+$((from + 1))" "$WORK/hotkeys.out" | sed -n 's/^hotkey //p' | tr '\n' ' ' | sed 's/ $//'
+}
+
+# ---- hot keys and application commands -----------------------------------------------------------
+session_begin hotkeys
+velmora_start
+main=$(vd wait-window "Velmora v1.5.2") || abort "no main window"
+vd_background hotkeys hotkeys --for 300
+wait_output hotkeys '^ready$' || abort "the hot keys could not be registered: $(cat "$WORK/hotkeys.out")"
+expect_eq "hot keys before the lock" "$(fired_by_chords "$main")" "ctrl+alt+k ctrl+alt+k f9 clear"
+
+vd keys "$main" ctrl+l || abort "cannot type Ctrl+L into the main window"
+lock=$(wait_lock "$main") || abort "no lock window over the main window"
+band=$(band_of "$lock")
+expect_eq "hot keys while locked" "$(fired_by_chords "$lock")" "clear"
+expect_locked "after the hot keys" "$main" "$lock" "$band"
+expect_wrong "after the hot keys" "$lock" text:1 enter
+
+say "an application command (volume mute) sent to each window"
+expect_field "WM_APPCOMMAND to the lock window: handled" "$(vd send "$lock" WM_APPCOMMAND 0 $((8 << 16)))" result 1
+expect_field "WM_APPCOMMAND to the main window: passed on" "$(vd send "$main" WM_APPCOMMAND 0 $((8 << 16)))" result 0
+
+unlock_with enter "$main" "$lock"
+expect_eq "hot keys after the unlock" "$(fired_by_chords "$main")" "ctrl+alt+k ctrl+alt+k f9 clear"
+vd_background_end hotkeys
+vd close "$main"
+expect_exit 0
+
+# ---- a password typed with Shift and AltGr, on a German keyboard ---------------------------------
+# The layout is the X server's; Wine reads it when the session's first program starts. Wine hands
+# AltGr on as a key of its own, without Ctrl: what Windows does (Ctrl and right Alt) is the unit
+# tests' to show.
+session_begin altgr
+setxkbmap -display "$DISPLAY" -layout de || abort "cannot set a German keyboard layout"
+python3 "$STORE_PY" password "$STORE" 'Ab@{3!'
+velmora_start
+main=$(vd wait-window "Velmora v1.5.2") || abort "no main window"
+vd keys "$main" ctrl+l || abort "cannot type Ctrl+L into the main window"
+lock=$(wait_lock "$main") || abort "no lock window over the main window"
+vd keys "$lock" text:0 back || abort "cannot type into the lock window"
+xdotool type --delay 60 'Ab@{3!' && xdotool key Return || abort "xdotool cannot type"
+vd wait-gone "$lock" || abort "the password typed with Shift and AltGr did not unlock"
+vd close "$main"
+expect_exit 0
+setxkbmap -display "$DISPLAY" -layout us
+
+scenario_end
