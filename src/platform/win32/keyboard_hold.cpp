@@ -128,7 +128,8 @@ bool KeyboardHold::swallows(const KBDLLHOOKSTRUCT& key) {
   const KeyEvent event{static_cast<int>(key.vkCode), (key.flags & LLKHF_UP) != 0, (key.flags & LLKHF_EXTENDED) != 0};
   const KeyVerdict verdict =
       guard_.decide(event, held, ownForeground(), [&](int vk) { return typesWithAltGr(vk, held.shift); });
-  if (verdict.takeForeground && !asked_.exchange(true)) PostMessageW(notice_, kTakeForeground, 0, 0);
+  if (verdict.takeForeground && !asked_.exchange(true) && !PostMessageW(notice_, kTakeForeground, 0, 0))
+    asked_ = false;  // not on its way: the next key asks again
   return verdict.swallow;
 }
 

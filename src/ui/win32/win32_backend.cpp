@@ -434,6 +434,7 @@ LRESULT CALLBACK Win32Form::windowProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp
     // window lives on.
     if (!self->backend_.destroying_ || InSendMessage()) return 0;
     // Unbind, then let the form run its unload step.
+    WTSUnRegisterSessionNotification(hwnd);
     SetWindowLongPtrW(hwnd, GWLP_USERDATA, 0);
     self->backend_.forms_.erase(hwnd);
     self->hwnd_ = nullptr;
