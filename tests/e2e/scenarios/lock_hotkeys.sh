@@ -47,9 +47,25 @@ vd close "$main"
 expect_exit 0
 
 # ---- a password typed with Shift and AltGr, on a German keyboard ---------------------------------
-# The layout is the X server's; Wine reads it when the session's first program starts. Wine hands
-# AltGr on as a key of its own, without Ctrl: what Windows does (Ctrl and right Alt) is the unit
+# Pressed on the X server's keyboard (XTest), so that the X server's layout makes the characters;
+# Wine reads that layout when the session's first program starts. Wine hands AltGr (the right Alt
+# key) on as a key of its own, without Ctrl: what Windows does (Ctrl and right Alt) is the unit
 # tests' to show.
+press_x_keys() {
+  python3 - "$@" <<'PY'
+import ctypes, sys, time
+x11, xtest = ctypes.CDLL("libX11.so.6"), ctypes.CDLL("libXtst.so.6")
+x11.XOpenDisplay.restype = ctypes.c_void_p
+display = ctypes.c_void_p(x11.XOpenDisplay(None))
+if not display:
+    sys.exit("cannot open the X display")
+for key in sys.argv[1:]:  # +N presses X keycode N, -N releases it
+    xtest.XTestFakeKeyEvent(display, int(key[1:]), key[0] == "+", 0)
+    x11.XFlush(display)
+    time.sleep(0.05)
+PY
+}
+
 session_begin altgr
 setxkbmap -display "$DISPLAY" -layout de || abort "cannot set a German keyboard layout"
 python3 "$STORE_PY" password "$STORE" 'Ab@{3!'
@@ -58,10 +74,12 @@ main=$(vd wait-window "Velmora v1.5.2") || abort "no main window"
 vd keys "$main" ctrl+l || abort "cannot type Ctrl+L into the main window"
 lock=$(wait_lock "$main") || abort "no lock window over the main window"
 vd keys "$lock" text:0 back || abort "cannot type into the lock window"
-xdotool type --delay 60 'Ab@{3!' && xdotool key Return || abort "xdotool cannot type"
+# X keycodes of a pc105 keyboard: left Shift 50, A 38, B 56, right Alt (AltGr) 108, Q 24, 7 16,
+# 3 12, 1 10, Enter 36. "Ab@{3!" then Enter.
+press_x_keys +50 +38 -38 -50 +56 -56 +108 +24 -24 -108 +108 +16 -16 -108 +12 -12 +50 +10 -10 -50 +36 -36 ||
+  abort "cannot press keys on the X keyboard"
 vd wait-gone "$lock" || abort "the password typed with Shift and AltGr did not unlock"
 vd close "$main"
 expect_exit 0
-setxkbmap -display "$DISPLAY" -layout us
 
 scenario_end
