@@ -278,6 +278,16 @@ convert -size 200x43 xc:"$PINK" \
     -compose Over -composite \
     -alpha off -type TrueColor BMP3:banner.bmp
 
+# The setup program's first and last pages: the padlock large over the product
+# name and what it is, on the window pink (164x314, the size those pages show).
+lock_with_keys_32 | render 96 96 "$tmp/lock96.png" 32
+convert banner.bmp -fuzz 2% -trim +repage "$tmp/name.png"
+convert -size 164x314 xc:"$PINK" +antialias \
+    "$tmp/lock96.png" -gravity North -geometry +0+64 -composite \
+    "$tmp/name.png" -gravity North -geometry +0+172 -composite \
+    -antialias -font "$FONT" -pointsize 14 -fill "$INK" -annotate +0+222 屏幕锁 \
+    -alpha off -type TrueColor BMP3:wizard.bmp
+
 # The link pointer: pixel-drawn so its one-pixel outline stays crisp. The
 # outline is the hand's silhouette grown by one pixel, so it can't gap.
 convert -size 32x32 xc:none +antialias -fill white -draw "

@@ -10,9 +10,6 @@ namespace app {
 
 namespace {
 
-// Reading is all the box does with these keys. Asking for more (set value, create sub-key)
-// is refused under HKEY_LOCAL_MACHINE to anyone not running as administrator.
-constexpr std::uint32_t kKeyQueryValue = 0x0001;
 constexpr std::uint32_t kValueBufferSize = 1024;
 
 constexpr char kMsinfoKey[] = "SOFTWARE\\Microsoft\\Shared Tools\\MSINFO";
@@ -33,11 +30,11 @@ ui::FormDesign aboutDesign() {
 }
 
 // Hexadecimal digits of a number value's bytes, the last (most significant) first.
-std::string hexDigits(const std::string& bytes) {
+std::string hexDigits(const std::vector<std::uint8_t>& bytes) {
   constexpr char kDigits[] = "0123456789ABCDEF";
   std::string out;
   for (auto it = bytes.rbegin(); it != bytes.rend(); ++it) {
-    const auto b = static_cast<unsigned char>(*it);
+    const std::uint8_t b = *it;
     out += kDigits[b >> 4];
     out += kDigits[b & 0xF];
   }
@@ -94,7 +91,9 @@ bool frmAbout::GetKeyValue(platform::RegRoot KeyRoot, const std::string& KeyName
                            std::string& KeyVal) {
   platform::RegKey key = 0;
   const bool read = [&] {
-    if (system_.regOpenKeyEx(KeyRoot, KeyName, kKeyQueryValue, &key) != 0) {
+    // Reading is all the box does with these keys. Asking for more (set value, create sub-key)
+    // is refused under HKEY_LOCAL_MACHINE to anyone not running as administrator.
+    if (system_.regOpenKeyEx(KeyRoot, KeyName, platform::kKeyQueryValue, &key) != 0) {
       key = 0;
       return false;
     }
@@ -103,13 +102,13 @@ bool frmAbout::GetKeyValue(platform::RegRoot KeyRoot, const std::string& KeyName
     std::uint32_t size = kValueBufferSize;
     if (system_.regQueryValueEx(key, SubKeyRef, &type, buffer, &size) != 0) return false;
     // Text may be stored with or without its terminating zero; the rule is applied to bytes, so
-    // that a double-byte text loses its zero as well.
-    std::string text(buffer.begin(), buffer.begin() + std::min<std::size_t>(size, buffer.size()));
-    if (!text.empty() && text.back() == '\0') text.pop_back();
+    // that a double-byte text loses its zero as well. The bytes are text in the ANSI code page.
+    std::vector<std::uint8_t> data(buffer.begin(), buffer.begin() + std::min<std::size_t>(size, buffer.size()));
+    if (!data.empty() && data.back() == 0) data.pop_back();
     if (type == platform::kRegSz)
-      KeyVal = text;
+      KeyVal = system_.fromAnsi(data);
     else if (type == platform::kRegDword)
-      KeyVal = "&h" + KeyVal + hexDigits(text);
+      KeyVal = "&h" + KeyVal + hexDigits(data);
     return true;
   }();
   if (!read) KeyVal.clear();

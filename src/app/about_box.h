@@ -47,8 +47,9 @@ class frmAbout : public ui::Form {
 
   platform::System& system_;
 
-  // The icon in the place a bordered picture box shows its 32 x 32 picture.
-  ui::Picture picIcon{this, {270, 270, 480, 480}, {IDI_VELMORA, ui::Image::Kind::Icon}, {.name = "picIcon"}};
+  // A picture box sized to its 32 x 32 icon: the icon inside the box's sunken edge.
+  ui::Picture picIcon{this, {240, 240, 540, 540}, {IDI_VELMORA, ui::Image::Kind::Icon},
+                      {.name = "picIcon", .border = true}};
   ui::Picture Image1{this, {1440, 0, 3000, 645}, {IDB_BANNER}, {.name = "Image1"}};
   ui::Label Label3{this, {4680, 360, 735, 255}, "2006.3", {.color = ui::rgb(0, 0, 255), .name = "Label3"}};
   ui::Label lblVersion{this, {1050, 720, 3885, 225}, "", {.name = "lblVersion"}};

@@ -44,8 +44,14 @@ constexpr std::uintptr_t kScMonitorPower = 0xF170;
 // Registry roots and value types, with their Windows numbers.
 enum class RegRoot : std::uint32_t { ClassesRoot = 0x80000000, CurrentUser = 0x80000001, LocalMachine = 0x80000002 };
 constexpr std::uint32_t kRegSz = 1;
+constexpr std::uint32_t kRegBinary = 3;
 constexpr std::uint32_t kRegDword = 4;
 using RegKey = std::uintptr_t;
+// Key access rights asked for, and the error codes the windows tell apart.
+constexpr std::uint32_t kKeyQueryValue = 0x0001;
+constexpr std::uint32_t kKeySetValue = 0x0002;
+constexpr long kErrorFileNotFound = 2;
+constexpr long kErrorAccessDenied = 5;
 
 // The accessibility features whose hot keys open prompts and settings pages (five Shift presses,
 // a long right Shift or Num Lock, Left Alt + Left Shift + Num Lock or Print Screen). Each keeps
@@ -109,6 +115,12 @@ class System {
   virtual long regQueryValueEx(RegKey key, const std::string& valueName, std::uint32_t* type,
                                std::vector<std::uint8_t>& data, std::uint32_t* size) = 0;
   virtual long regCloseKey(RegKey key) = 0;
+  virtual long regDeleteValue(RegKey key, const std::string& valueName) = 0;
+  // A REG_SZ value as text, through the wide-character call; a value of another type is
+  // ERROR_UNSUPPORTED_TYPE (1630).
+  virtual long regQueryText(RegKey key, const std::string& valueName, std::string* text) = 0;
+  // Text from bytes in the system's ANSI code page, as the "A" calls hand it back.
+  virtual std::string fromAnsi(const std::vector<std::uint8_t>& bytes) = 0;
 
   // shell
   virtual bool fileExists(const std::string& path) = 0;
@@ -118,6 +130,8 @@ class System {
   virtual bool startProgram(const std::string& path) = 0;
   // The folder of the running executable, ending in a separator only at a drive's root.
   virtual std::string executableFolder() = 0;
+  // The current user's profile folder (C:\Users\name), empty when it is not known.
+  virtual std::string userProfileFolder() = 0;
 
   // clock and random numbers
   virtual LocalTime now() = 0;

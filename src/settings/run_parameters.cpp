@@ -2,8 +2,6 @@
 
 #include <charconv>
 #include <cmath>
-#include <cstdint>
-#include <vector>
 
 #include "resources/resource_ids.h"
 #include "settings/leading_number.h"
@@ -40,21 +38,7 @@ std::string minutesShown(const store::Value& value, const char* fallback) {
   return minutes && std::isfinite(*minutes) ? MinutesText(*minutes) : fallback;
 }
 
-// Why the autorun value is missing, with the key it belongs under.
-std::string autorunFailure(const std::string& why) {
-  return "自动运行项未能写入注册表：\nHKEY_LOCAL_MACHINE\\" + std::string(kAutorunKey) + "\n" + why +
-         "\n其余设置已经保存。";
-}
-
-std::string registryError(long code) {
-  return code == 5 ? "没有写入权限，请以管理员身份运行本程序后再应用。" : "系统错误代码 " + std::to_string(code) + "。";
-}
-
 }  // namespace
-
-std::string AutorunData(std::string_view folder, bool on) {
-  return on ? std::string(folder) + "\\Velmora.exe" : "Velmora.exe";
-}
 
 std::string MinutesText(double minutes) {
   char text[32];
@@ -147,7 +131,8 @@ void SheZhiFrm::Command1_Click() {
     return;
   }
   // The row first: when it cannot be written, nothing else changes and the edits stay to retry.
-  if (!saveRecord(*screensaverMinutes, *monitorOffMinutes)) return;
+  bool autorunWasOn = false;
+  if (!saveRecord(*screensaverMinutes, *monitorOffMinutes, autorunWasOn)) return;
   if (Form* main = owner()) {
     main->setWindowState(Check3.checked() ? ui::WindowState::Maximized : ui::WindowState::Normal);
     // The new state activates the main window, and may raise it over this dialog; the input
@@ -157,13 +142,16 @@ void SheZhiFrm::Command1_Click() {
     else
       setFocus();
   }
-  writeAutorun();
+  const bool on = Check2.checked();
+  if (const auto notice = WriteAutorun(system_, on, on && !autorunWasOn))
+    ui::messageBox(this, notice->text, notice->title);
   Command1.setEnabled(false);
 }
 
-bool SheZhiFrm::saveRecord(double screensaverMinutes, double monitorOffMinutes) {
+bool SheZhiFrm::saveRecord(double screensaverMinutes, double monitorOffMinutes, bool& autorunWasOn) {
   try {
     store::RowScope row(store_);
+    autorunWasOn = store::AsBool(store_.ReadField("自动运行"));
     store_.WriteField("直接锁定", Check1.checked());
     store_.WriteField("全屏", Check3.checked());
     // Minutes are kept as stored while their box is clear.
@@ -179,20 +167,6 @@ bool SheZhiFrm::saveRecord(double screensaverMinutes, double monitorOffMinutes) 
     ui::messageBox(this, "运行参数未能保存，设置文件保持原样：\n" + storeFile() + "\n" + store::ProblemReason(e), kWarning);
     return false;
   }
-}
-
-// Written on every Apply: switching autorun off rewrites the value with the bare file name.
-void SheZhiFrm::writeAutorun() {
-  const std::string data = AutorunData(system_.executableFolder(), Check2.checked());
-  std::vector<std::uint8_t> bytes(data.begin(), data.end());
-  bytes.push_back(0);  // a REG_SZ counts its terminating zero
-  platform::RegKey key = 0;
-  long result = system_.regCreateKey(platform::RegRoot::LocalMachine, std::string(kAutorunKey), &key);
-  if (result == 0) {
-    result = system_.regSetValueEx(key, std::string(kAutorunValue), platform::kRegSz, bytes);
-    system_.regCloseKey(key);
-  }
-  if (result != 0) ui::messageBox(this, autorunFailure(registryError(result)), kWarning);
 }
 
 void SheZhiFrm::Command2_Click() { close(); }

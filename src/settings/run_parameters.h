@@ -1,24 +1,16 @@
 // SheZhiFrm, the run-parameters dialog: edits the fields of the settings row other than the
-// password, sets the main window's state from 全屏 and writes the machine-wide autorun value.
+// password, sets the main window's state from 全屏 and writes the autorun entries.
 #pragma once
 
 #include <string>
-#include <string_view>
 
 #include "platform/system.h"
+#include "settings/autorun.h"
 #include "store/settings_store.h"
 #include "ui/controls.h"
 #include "ui/form.h"
 
 namespace settings {
-
-// Where and under which name the autorun entry is written.
-inline constexpr std::string_view kAutorunKey = "Software\\Microsoft\\Windows\\CurrentVersion\\Run";
-inline constexpr std::string_view kAutorunValue = "Velmora";
-
-// The autorun data: the program's folder joined with "\Velmora.exe" when autorun is on (as the
-// folder is reported, so a drive root gives "C:\\Velmora.exe"), the bare file name when it is off.
-std::string AutorunData(std::string_view folder, bool on);
 
 // A stored number of minutes as the dialog shows it: whole numbers as plain digits.
 std::string MinutesText(double minutes);
@@ -44,8 +36,8 @@ class SheZhiFrm : public ui::Form {
   // Load steps 2 to 5; false when the row cannot be read.
   bool loadRecord();
   // Apply steps 2 to 7, 9 and 10: the row, in one commit; false when it could not be written.
-  bool saveRecord(double screensaverMinutes, double monitorOffMinutes);
-  void writeAutorun();
+  // `autorunWasOn`: 自动运行 as it was stored before.
+  bool saveRecord(double screensaverMinutes, double monitorOffMinutes, bool& autorunWasOn);
   std::string storeFile() const;
 
   platform::System& system_;

@@ -53,6 +53,14 @@ std::int64_t ReadFirstRow(sqlite::Database& db, Values& values) {
 
 [[noreturn]] void NotOurs(const std::string& why) { throw StoreError(Problem::NotOurs, why); }
 
+// The old release kept its settings in an Access (Jet) database of the same name, whose header
+// carries this signature at offset 4.
+bool IsOldAccessFile(sqlite::Database& db) {
+  constexpr std::string_view kJetSignature = "Standard Jet DB";
+  constexpr int kOffset = 4;
+  return db.Head(kOffset + static_cast<int>(kJetSignature.size())).substr(kOffset) == kJetSignature;
+}
+
 // Reads only: a file that is refused is left exactly as it was.
 void CheckIsStore(sqlite::Database& db) {
   if (db.QueryInt("PRAGMA page_count") == 0) throw StoreError(Problem::Damaged, "the file is empty");
@@ -101,14 +109,9 @@ void CheckIsStore(sqlite::Database& db) {
 
 StoreError::StoreError(Problem problem, const std::string& detail) : std::runtime_error(detail), problem_(problem) {}
 
-std::string SettingsFileName(std::string_view folder) {
-#ifdef _WIN32
-  constexpr char kSeparator = '\\';
-#else
-  constexpr char kSeparator = '/';
-#endif
+std::string SettingsFileName(std::string_view folder, char separator) {
   std::string name(folder);
-  name += kSeparator;
+  name += separator;
   name += "stop.sys";
   return name;
 }
@@ -127,6 +130,7 @@ void SettingsStore::Connect(std::string_view folder) {
     if (!sqlite::FileExists(path)) throw StoreError(Problem::FileMissing, "there is no " + path);
     throw;
   }
+  if (IsOldAccessFile(*db)) throw StoreError(Problem::OldFormat, path + " is the old release's Access database");
   CheckIsStore(*db);
   db_ = std::move(db);
   path_ = path;

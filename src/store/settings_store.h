@@ -27,6 +27,7 @@ using Value = std::variant<std::monostate, bool, double, std::string>;
 enum class Problem {
   FileMissing,   // there is no stop.sys at that path
   Damaged,       // not an SQLite file, empty, or damaged inside
+  OldFormat,     // the Access (Jet) database of the program's old release
   NotOurs,       // an SQLite file, but not ours: foreign application_id or version, other tables or fields
   NoRow,         // table 密码 holds no row
   UnknownField,  // no field of that name
@@ -44,9 +45,16 @@ class StoreError : public std::runtime_error {
   Problem problem_;
 };
 
-// The store's full name in `folder`: the folder, the platform's separator ('\' on Windows, '/'
-// elsewhere) and "stop.sys". A drive root ("C:\") therefore gives "C:\\stop.sys", which Windows takes.
-std::string SettingsFileName(std::string_view folder);
+// The platform's path separator.
+#ifdef _WIN32
+inline constexpr char kPathSeparator = '\\';
+#else
+inline constexpr char kPathSeparator = '/';
+#endif
+
+// The store's full name in `folder`: the folder, the separator and "stop.sys". The folder is joined
+// as reported, so a drive root ("C:\") gives "C:\\stop.sys", which Windows takes.
+std::string SettingsFileName(std::string_view folder, char separator = kPathSeparator);
 
 // The password of a fresh store.
 inline constexpr std::string_view kInitialPassword = "408317";
@@ -67,8 +75,9 @@ class SettingsStore {
   SettingsStore& operator=(const SettingsStore&) = delete;
 
   // Opens SettingsFileName(folder) (UTF-8) for reading and writing; never creates it. Refuses, with
-  // the file left byte for byte as it was, anything but a store of ours with exactly one row. Falls back
-  // to reading only where the system refuses writing; CommitRow then reports ReadOnly.
+  // the file left byte for byte as it was, anything but a store of ours with exactly one row (the old
+  // release's Access file as OldFormat). Falls back to reading only where the system refuses writing;
+  // CommitRow then reports ReadOnly.
   void Connect(std::string_view folder);
 
   // Reads the first row afresh from the file; a file deleted since Connect is reported missing

@@ -115,6 +115,16 @@ std::int64_t Database::Changes() const { return sqlite3_changes64(db_); }
 
 bool Database::InTransaction() const { return sqlite3_get_autocommit(db_) == 0; }
 
+std::string Database::Head(int bytes) {
+  sqlite3_file* file = nullptr;
+  Check(db_, sqlite3_file_control(db_, "main", SQLITE_FCNTL_FILE_POINTER, &file));
+  std::string head(static_cast<std::size_t>(bytes), '\0');
+  if (file == nullptr || file->pMethods == nullptr) return head;
+  const int rc = file->pMethods->xRead(file, head.data(), bytes, 0);
+  if (rc != SQLITE_OK && rc != SQLITE_IOERR_SHORT_READ) Fail(db_, rc);  // a short read fills with zeros
+  return head;
+}
+
 Transaction::Transaction(Database& db) : db_(db) { db_.Exec("BEGIN IMMEDIATE"); }
 
 Transaction::~Transaction() {

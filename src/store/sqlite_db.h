@@ -62,6 +62,8 @@ class Database {
   std::int64_t QueryInt(std::string_view sql);
   // Rows changed by the last INSERT, UPDATE or DELETE.
   std::int64_t Changes() const;
+  // The first `bytes` bytes of the database file as they lie on disk (zeros past its end).
+  std::string Head(int bytes);
   bool InTransaction() const;
 
  private:

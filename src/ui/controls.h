@@ -24,6 +24,7 @@ struct Style {
   bool enabled = true;
   std::string name;  // the design's name; pictures carry it as their window text
   std::string tooltip;
+  bool border = false;  // a sunken 3D edge inside the control's place, as a picture box has
 };
 
 class Control {

@@ -29,6 +29,8 @@ void Form::load(Form* owner) {
   visible_ = false;
   closing_ = false;
   focused_ = nullptr;
+  focusOnDeactivate_ = nullptr;
+  activated_ = false;
   peer_ = backend().createForm(*this, owner);
   dpi_ = peer_->dpi();
   sizeToDesign();
@@ -76,6 +78,7 @@ void Form::destroyPeer() {
   for (Timer* t : timers_) t->unrealise();
   for (Control* c : controls_) c->unrealise();
   focused_ = nullptr;
+  focusOnDeactivate_ = nullptr;
   visible_ = false;
   peer_.reset();
   closing_ = false;
@@ -233,7 +236,23 @@ void Form::raiseChecked(Control& control, bool checked) {
   if (auto* box = dynamic_cast<CheckBox*>(&control)) box->setChecked(checked);
 }
 
-void Form::raiseActivate() { onActivate(); }
+void Form::raiseActivate(Activation from) {
+  if (!peer_) return;
+  // The focus goes back to the control that had it when the window was deactivated, as in any
+  // dialog; without one the window takes it itself.
+  Control* back = focusOnDeactivate_ ? focusOnDeactivate_ : focused_;
+  focusOnDeactivate_ = nullptr;
+  if (back && back->canFocus())
+    back->setFocus();
+  else
+    setFocus();
+  // Coming back from its own message box or from another program is no activate event.
+  const bool first = !activated_;
+  activated_ = true;
+  if (first || from == Activation::FromForm) onActivate();
+}
+
+void Form::raiseDeactivate() { focusOnDeactivate_ = focused_; }
 
 void Form::raiseFocus(Control* target, bool gained) {
   if (!target) {

@@ -85,7 +85,11 @@ class Form {
   void raiseClick(Control& control);
   void raiseChange(Control& control, const std::string& nativeText);
   void raiseChecked(Control& control, bool checked);
-  void raiseActivate();
+  // The window became the active one; the activate event runs when it is first shown or comes
+  // from another window of the program.
+  void raiseActivate(Activation from);
+  // The window is no longer the active one: it remembers its focused control.
+  void raiseDeactivate();
   void raiseFocus(Control* target, bool gained);
   void raiseCloseRequest(CloseReason reason);
   void raiseTimer(Timer& timer);
@@ -99,6 +103,9 @@ class Form {
  protected:
   virtual void onLoad() {}
   virtual void onUnload() {}
+  // When the window is first shown, and when it becomes the active window coming from another
+  // window of the program; not when its own message box closes or the user comes back from
+  // another program (the focus goes back where it was then, see raiseActivate).
   virtual void onActivate() {}
   virtual void onGotFocus() {}
   virtual void onLostFocus() {}
@@ -129,6 +136,8 @@ class Form {
   bool closing_ = false;
   Form* owner_ = nullptr;
   Control* focused_ = nullptr;
+  Control* focusOnDeactivate_ = nullptr;  // given back when the window is activated again
+  bool activated_ = false;                // since the last load
   Dpi dpi_;
   std::vector<Control*> controls_;
   std::vector<Timer*> timers_;

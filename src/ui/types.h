@@ -89,6 +89,10 @@ enum class Cursor { Default, Arrow, Hand };
 // Why a window is asked to close; a form may refuse some of them.
 enum class CloseReason { User, Code, SessionEnd };
 
+// Where a window's activation came from: another window of the program, or anything else (its
+// own message box, another program).
+enum class Activation { FromForm, FromElsewhere };
+
 // Identifies a picture compiled into the program (a resource number).
 struct Image {
   int id = 0;

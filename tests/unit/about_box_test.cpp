@@ -182,8 +182,10 @@ TEST_F(AboutBoxTest, GetKeyValueByTypeAndTerminatingZero) {
       {"text with its zero", std::pair{platform::kRegSz, text("abc")}, "old", true, "abc"},
       {"text without it", std::pair{platform::kRegSz, text("abc", false)}, "old", true, "abc"},
       {"empty text", std::pair{platform::kRegSz, Bytes{}}, "old", true, ""},
-      {"double-byte text with its zero", std::pair{platform::kRegSz, text("C:\\\xB9\xA4\xBE\xDF")}, "", true,
-       "C:\\\xB9\xA4\xBE\xDF"},
+      // Code page 936 bytes become the text they stand for.
+      {"double-byte text with its zero", std::pair{platform::kRegSz, text("C:\\\xB9\xA4\xBE\xDF\\msinfo.exe")}, "",
+       true, "C:\\工具\\msinfo.exe"},
+      {"double-byte text without it", std::pair{platform::kRegSz, text("\xB9\xA4\xBE\xDF", false)}, "", true, "工具"},
       {"a whole buffer without a zero", std::pair{platform::kRegSz, text(full, false)}, "", true, full},
       {"too long for the buffer", std::pair{platform::kRegSz, text(full)}, "old", false, ""},
       {"number", std::pair{platform::kRegDword, Bytes{0x78, 0x56, 0x34, 0x12}}, "", true, "&h12345678"},

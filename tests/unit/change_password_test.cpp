@@ -156,6 +156,34 @@ TEST_F(ChangePasswordTest, OkChecksInOrderAndSavesOnlyAValidChange) {
   }
 }
 
+// Only the first activation puts the focus in Text1: after the refusal, and after another
+// program held the foreground, what the user types goes where the focus was.
+TEST_F(ChangePasswordTest, TheFocusStaysWhereItWasAfterAMessageOrAnotherProgram) {
+  whileOpen([&] {
+    for (const char* entry : {"n3w", "n3w", "wrong"}) {
+      ui_.type(entry);
+      ui_.pressKey(ui::key::Return);
+    }
+    ui_.pressKey(ui::key::Return);
+    ASSERT_EQ(ui_.messages.size(), 1u);
+    EXPECT_EQ(ui_.messages[0].text, "原密码错误！");
+    EXPECT_EQ(focusedName(), "Command1") << "OK had the focus when it was pressed";
+
+    ui_.pressKey(ui::key::Tab, {.shift = true});
+    for (int i = 0; i < 5; ++i) ui_.pressKey(ui::key::Back);
+    ui_.type("4083");
+    ui_.switchToOtherProgram();
+    ui_.switchBack();
+    ui_.type("17");
+    EXPECT_EQ(box("Text1").text() + "|" + box("Text2").text() + "|" + box("Text3").text(), "n3w|n3w|408317");
+    ui_.pressKey(ui::key::Return);
+    ui_.pressKey(ui::key::Return);
+    EXPECT_FALSE(dialog_.isLoaded());
+  });
+  EXPECT_EQ(ui_.messages.back().text, "密码成功更改，请牢记！");
+  EXPECT_EQ(stored("密码"), Value(EncodePassword("n3w")));
+}
+
 TEST_F(ChangePasswordTest, CancelAndTheCloseBoxLeaveTheFileAlone) {
   const std::string before = fileBytes();
   const int repaints = ui_.repaints(owner_);

@@ -35,8 +35,6 @@ TEST(EncodePasswordTest, SingleByteText) {
   } cases[] = {
       {"", {}},
       {"3AB", {57, 71, 82}},
-      {"0", {53}},
-      {"1", {53}},  // "0" and "1" at the first position encode alike, as they always have
       {"9", {68}},
       {"ab)", {149, 153, 0}},  // ')' at position 3 gives code 0, which is kept
   };
@@ -44,6 +42,23 @@ TEST(EncodePasswordTest, SingleByteText) {
     EXPECT_EQ(Codes(EncodePassword(c.typed)), c.codes) << c.typed;
   }
   EXPECT_EQ(EncodePassword("3AB"), "9GR");
+}
+
+// Each digit takes its own formula (1 3 5 7 9 the one, the even digits the other): one vector
+// per digit, alone and at a later position, and the initial password.
+TEST(EncodePasswordTest, Digits) {
+  const struct {
+    std::string_view typed;
+    std::vector<int> codes;
+  } cases[] = {
+      {"0", {53}}, {"1", {53}}, {"2", {57}}, {"3", {57}}, {"4", {60}},
+      {"5", {61}}, {"6", {64}}, {"7", {65}}, {"8", {68}}, {"9", {68}},
+      {"0123456789", {53, 27, 29, 21, 38, 31, 59, 51, 90, 79}},
+      {"408317", {60, 30, 48, 21, 9, 44}},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(Codes(EncodePassword(c.typed)), c.codes) << c.typed;
+  }
 }
 
 TEST(EncodePasswordTest, DifferentTextsDoNotMatch) {

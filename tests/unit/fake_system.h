@@ -2,11 +2,14 @@
 // arguments) and the state a test needs to read back (files, registry, clip, flags) is kept.
 #pragma once
 
+#include <iconv.h>
+
 #include <cstdint>
 #include <functional>
 #include <map>
 #include <optional>
 #include <set>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -25,8 +28,13 @@ class FakeSystem : public platform::System {
   platform::LocalTime timeOrigin = 63'900'000'000;  // an ordinary day
   platform::LocalTime clockOffset = 0;              // set the clock back or forward
   std::vector<double> randoms;                      // handed out in turn, then 0.5
+  // Keys by "<root number>\\<path>", values by name: type and data (REG_SZ data as the program
+  // hands it over, UTF-8 with its zero).
   std::map<std::string, std::map<std::string, std::pair<std::uint32_t, std::vector<std::uint8_t>>>> registry;
-  long registryWriteResult = 0;  // e.g. 5, access denied
+  // What a write under a root returns (setting or deleting a value, creating a missing key), e.g.
+  // 5 under HKEY_LOCAL_MACHINE for a program that is not elevated. An existing key still opens.
+  std::map<platform::RegRoot, long> writeResults;
+  std::string profile = "C:\\Users\\user";
   std::vector<std::string> opened;
 
   // Calls whose text starts with `prefix`.
@@ -118,24 +126,55 @@ class FakeSystem : public platform::System {
 
   long regCreateKey(platform::RegRoot root, const std::string& subKey, platform::RegKey* key) override {
     log("RegCreateKey(" + std::to_string(static_cast<std::uint32_t>(root)) + "," + subKey + ")");
-    if (registryWriteResult) return registryWriteResult;
+    if (!registry.count(keyName(root, subKey)))
+      if (const long refused = writeResult(root)) return refused;
     return openKey(root, subKey, key);
   }
   long regSetValueEx(platform::RegKey key, const std::string& name, std::uint32_t type,
                      const std::vector<std::uint8_t>& data) override {
     log("RegSetValueEx(" + name + "," + std::to_string(type) + "," + std::to_string(data.size()) + ")");
-    if (registryWriteResult) return registryWriteResult;
+    if (const long refused = writeResult(keys_.at(key))) return refused;
     registry[keys_.at(key)][name] = {type, data};
     return 0;
+  }
+  long regDeleteValue(platform::RegKey key, const std::string& name) override {
+    log("RegDeleteValue(" + name + ")");
+    if (const long refused = writeResult(keys_.at(key))) return refused;
+    return registry[keys_.at(key)].erase(name) ? 0 : platform::kErrorFileNotFound;
+  }
+  long regQueryText(platform::RegKey key, const std::string& name, std::string* text) override {
+    log("RegQueryText(" + name + ")");
+    auto k = keys_.find(key);
+    if (k == keys_.end()) return 6;
+    const auto& values = registry[k->second];
+    auto v = values.find(name);
+    if (v == values.end()) return platform::kErrorFileNotFound;
+    if (v->second.first != platform::kRegSz) return 1630;  // ERROR_UNSUPPORTED_TYPE
+    text->assign(v->second.second.begin(), v->second.second.end());
+    while (!text->empty() && text->back() == '\0') text->pop_back();
+    return 0;
+  }
+  // Code page 936, as a Chinese Windows has it.
+  std::string fromAnsi(const std::vector<std::uint8_t>& bytes) override {
+    iconv_t cd = iconv_open("UTF-8", "CP936");
+    std::string in(bytes.begin(), bytes.end()), out(bytes.size() * 3 + 4, '\0');
+    char* from = in.data();
+    char* to = out.data();
+    std::size_t left = in.size(), room = out.size();
+    const bool converted = iconv(cd, &from, &left, &to, &room) != static_cast<std::size_t>(-1);
+    iconv_close(cd);
+    if (!converted) throw std::invalid_argument("not code page 936: " + in);
+    out.resize(out.size() - room);
+    return out;
   }
   long regOpenKeyEx(platform::RegRoot root, const std::string& subKey, std::uint32_t access,
                     platform::RegKey* key) override {
     log("RegOpenKeyEx(" + std::to_string(static_cast<std::uint32_t>(root)) + "," + subKey + "," +
         std::to_string(access) + ")");
-    if (!registry.count(keyName(root, subKey))) {
-      *key = 0;
-      return 2;  // ERROR_FILE_NOT_FOUND
-    }
+    *key = 0;
+    if (!registry.count(keyName(root, subKey))) return platform::kErrorFileNotFound;
+    if (access & platform::kKeySetValue)
+      if (const long refused = writeResult(root)) return refused;
     return openKey(root, subKey, key);
   }
   long regQueryValueEx(platform::RegKey key, const std::string& name, std::uint32_t* type,
@@ -173,6 +212,7 @@ class FakeSystem : public platform::System {
     return startResult;
   }
   std::string executableFolder() override { return folder; }
+  std::string userProfileFolder() override { return profile; }
 
   platform::LocalTime now() override { return timeOrigin + clockOffset + nowMs_() / 1000; }
   double random() override {
@@ -180,6 +220,9 @@ class FakeSystem : public platform::System {
     return 0.5;
   }
   void randomize() override { log("Randomize"); }
+
+  // Keys opened or created and not closed yet.
+  std::size_t openKeys() const { return keys_.size(); }
 
   int cursorCount = 0;
   bool openResult = true;
@@ -193,6 +236,15 @@ class FakeSystem : public platform::System {
   }
   static std::string keyName(platform::RegRoot root, const std::string& subKey) {
     return std::to_string(static_cast<std::uint32_t>(root)) + "\\" + subKey;
+  }
+  long writeResult(platform::RegRoot root) const {
+    auto it = writeResults.find(root);
+    return it == writeResults.end() ? 0 : it->second;
+  }
+  long writeResult(const std::string& key) const {
+    for (const auto& [root, result] : writeResults)
+      if (key.rfind(keyName(root, ""), 0) == 0) return result;
+    return 0;
   }
   long openKey(platform::RegRoot root, const std::string& subKey, platform::RegKey* key) {
     *key = nextKey_++;

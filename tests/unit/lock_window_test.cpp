@@ -301,6 +301,19 @@ TEST_F(LockWindowTest, AnUnreadableFileNeitherUnlocksNorLocksOutForGood) {
   });
 }
 
+// Whichever program held the foreground meanwhile, typing goes on in Text1.
+TEST_F(LockWindowTest, TheFocusIsInText1AgainAfterAnotherProgram) {
+  whileLocked([&] {
+    ui_.type("4083");
+    ui_.switchToOtherProgram();
+    EXPECT_FALSE(text1().hasFocus());
+    ui_.switchBack();
+    EXPECT_TRUE(text1().hasFocus());
+    typeAndEnter("17");
+    EXPECT_FALSE(lock_.isLoaded());
+  });
+}
+
 // --- The keyboard and the foreground
 
 TEST_F(LockWindowTest, ALockThatCannotHoldTheKeyboardIsRefusedBeforeItChangesAnything) {

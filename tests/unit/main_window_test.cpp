@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "old_access_file.h"
 #include "window_test_fixture.h"
 
 namespace {
@@ -64,18 +65,31 @@ TEST_F(MainWindowTest, FullScreenFieldDecidesTheWindowState) {
 }
 
 TEST_F(MainWindowTest, UnusableStoreIsReportedAndLeftUntouched) {
-  const std::string junk = "Standard Jet DB\0\0\0 not a Velmora store at all";
-  { std::ofstream(storePath(), std::ios::binary | std::ios::trunc) << junk; }
-  const std::string before = fileBytes();
+  const struct {
+    const char* what;
+    std::string bytes;
+    std::string reason;
+  } cases[] = {
+      {"junk", "Standard Jet DB\0\0\0 not a Velmora store at all", "文件已损坏，或者不是设置文件。"},
+      {"the old release's Access file", test::OldAccessFile(),
+       "这是旧版 Velmora 的设置文件（Access 数据库），本版本无法读取。\n"
+       "请用本版本附带的 stop.sys 替换它；替换后解锁密码恢复为初始密码 408317。"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    { std::ofstream(storePath(), std::ios::binary | std::ios::trunc) << c.bytes; }
+    const std::string before = fileBytes();
+    ui_.messages.clear();
 
-  main_.show();
+    app::Form2 main(system_, store_);
+    main.show();
 
-  ASSERT_EQ(ui_.messages.size(), 1u);
-  EXPECT_EQ(ui_.messages[0].title, "警告！");
-  EXPECT_NE(ui_.messages[0].text.find("无法使用"), std::string::npos);
-  EXPECT_NE(ui_.messages[0].text.find(storePath()), std::string::npos);
-  EXPECT_FALSE(main_.isLoaded());
-  EXPECT_EQ(fileBytes(), before);
+    ASSERT_EQ(ui_.messages.size(), 1u);
+    EXPECT_EQ(ui_.messages[0].title, "警告！");
+    EXPECT_EQ(ui_.messages[0].text, "设置文件无法使用：\n" + storePath() + "\n" + c.reason);
+    EXPECT_FALSE(main.isLoaded());
+    EXPECT_EQ(fileBytes(), before);
+  }
 }
 
 TEST_F(MainWindowTest, TilesRiseUnderThePointerAndFallOverTheBackground) {

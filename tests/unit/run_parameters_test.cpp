@@ -18,6 +18,7 @@ using Owner = test::OwnerForm;
 
 const char* const kBoxes[] = {"Check1", "Check2", "Check3", "Check4", "Check5", "Check6"};
 const std::string kRunKey = "2147483650\\Software\\Microsoft\\Windows\\CurrentVersion\\Run";
+const std::string kUserRunKey = "2147483649\\Software\\Microsoft\\Windows\\CurrentVersion\\Run";
 
 class RunParametersTest : public test::WindowTest {
  protected:
@@ -41,6 +42,18 @@ class RunParametersTest : public test::WindowTest {
   void tick(const std::string& wanted) {
     for (std::size_t i = 0; i < wanted.size(); ++i)
       if (box(kBoxes[i]).checked() != (wanted[i] == '1')) ui_.click(box(kBoxes[i]));
+  }
+  // The current user's autorun value, nothing when there is none.
+  std::optional<std::vector<std::uint8_t>> userAutorun() {
+    auto key = system_.registry.find(kUserRunKey);
+    if (key == system_.registry.end() || !key->second.count("Velmora")) return std::nullopt;
+    EXPECT_EQ(key->second.at("Velmora").first, platform::kRegSz);
+    return key->second.at("Velmora").second;
+  }
+  static std::string text(const std::vector<std::uint8_t>& bytes) {
+    std::string s(bytes.begin(), bytes.end());
+    if (!s.empty() && s.back() == '\0') s.pop_back();
+    return s;
   }
   std::vector<std::uint8_t> autorunData() {
     auto& value = system_.registry.at(kRunKey).at("Velmora");
@@ -207,10 +220,12 @@ TEST_F(RunParametersTest, ApplyWritesWhatIsShownAndKeepsTheMinutesOfAClearBox) {
     EXPECT_TRUE(dialog_.isLoaded());
     EXPECT_FALSE(apply().enabled());
     EXPECT_EQ(owner_.windowState(), ui::WindowState::Maximized);
-    EXPECT_EQ(system_.calls,
+    ASSERT_GE(system_.calls.size(), 3u);
+    EXPECT_EQ(std::vector<std::string>(system_.calls.begin(), system_.calls.begin() + 3),
               (std::vector<std::string>{"RegCreateKey(2147483650,Software\\Microsoft\\Windows\\CurrentVersion\\Run)",
                                         "RegSetValueEx(Velmora,1," + std::to_string(folder_.string().size() + 13) + ")",
-                                        "RegCloseKey(256)"}));
+                                        "RegCloseKey(256)"}))
+        << "the machine-wide value, written first";
     EXPECT_EQ(autorunData(), sz(folder_.string() + "\\Velmora.exe"));
     for (const char* field : {"直接锁定", "自动运行", "全屏", "屏保", "关闭显示"})
       EXPECT_EQ(stored(field), Value{true}) << field;
@@ -270,7 +285,7 @@ TEST_F(RunParametersTest, MinutesBelowOneOrNoNumberRefuseApplyInEitherBox) {
   const struct {
     const char* text1;
     const char* text2;
-  } cases[] = {{"0", "10"},  {"5", ""},       {"abc", "10"},  {"5", "0.5"},
+  } cases[] = {{"0", "10"},  {"5", ""},       {"abc", "10"},  {"0.5", "10"}, {"5", "0.5"},
                {"-3", "10"}, {"1e400", "10"}, {"5", "1D999"}, {"5", "&H"}};
   for (const char* boxes : {"111101", "000010"}) {  // ticked minute boxes or not: both are tested
     for (const auto& c : cases) {
@@ -288,6 +303,7 @@ TEST_F(RunParametersTest, MinutesBelowOneOrNoNumberRefuseApplyInEitherBox) {
         EXPECT_EQ(ui_.messages[0].title, "提示！");
         EXPECT_TRUE(dialog_.isLoaded());
         EXPECT_TRUE(apply().enabled());
+        EXPECT_TRUE(apply().hasFocus()) << "the focus is back where it was";
       });
       EXPECT_EQ(fileBytes(), before);
       EXPECT_TRUE(system_.callsStartingWith("Reg").empty());
@@ -325,45 +341,141 @@ TEST_F(RunParametersTest, AutorunDataJoinsTheFolderAsReported) {
   }
 }
 
-TEST_F(RunParametersTest, AnAutorunValueThatCannotBeWrittenIsToldAndTheRecordKept) {
-  const struct {
-    long result;
-    const char* why;
-  } cases[] = {
-      {5, "管理员"},  // a standard user may not write under HKEY_LOCAL_MACHINE
-      {1450, "1450"},
+// As a standard user (and an administrator whose program is not elevated) Windows refuses
+// writes under HKEY_LOCAL_MACHINE: the autorun entry is the current user's then, told once.
+TEST_F(RunParametersTest, AutorunWithoutAdministratorRightsIsTheCurrentUsersToldOnce) {
+  system_.registry[kRunKey]["Other"] = {platform::kRegSz, sz("C:\\Other\\other.exe")};
+  system_.writeResults[platform::RegRoot::LocalMachine] = 5;
+  const std::string ours = "\"" + folder_.string() + "\\Velmora.exe\"";
+  auto applyWith = [&](bool on) {
+    ui_.messages.clear();
+    whileOpen([&] {
+      if (box("Check2").checked() != on)
+        ui_.click(box("Check2"));
+      else
+        text("Text1").setText(text("Text1").text() + "0");
+      ui_.click(apply());
+      EXPECT_FALSE(apply().enabled()) << "applied";
+    });
   };
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.why);
-    setStored({{"自动运行", false}, {"直接锁定", false}});
-    system_.registryWriteResult = c.result;
-    system_.registry.clear();
-    system_.calls.clear();
-    ui_.messages.clear();
-    whileOpen([&] {
-      tick("11");
-      ui_.click(apply());
-      ASSERT_EQ(ui_.messages.size(), 1u);
-      EXPECT_EQ(ui_.messages[0].title, "警告！");
-      EXPECT_NE(ui_.messages[0].text.find("自动运行项未能写入注册表"), std::string::npos) << ui_.messages[0].text;
-      EXPECT_NE(ui_.messages[0].text.find(c.why), std::string::npos) << ui_.messages[0].text;
-      EXPECT_NE(ui_.messages[0].text.find("其余设置已经保存"), std::string::npos);
-      EXPECT_FALSE(apply().enabled()) << "the record was applied";
-    });
-    EXPECT_EQ(stored("自动运行"), Value{true});
-    EXPECT_EQ(stored("直接锁定"), Value{true});
-    EXPECT_FALSE(system_.registry.count(kRunKey) && system_.registry.at(kRunKey).count("Velmora"));
-    EXPECT_EQ(system_.callsStartingWith("Reg").size(), c.result ? 1u : 0u) << "no value set, no key to close";
 
-    // Off again, where the system lets it: the bare name goes in.
-    system_.registryWriteResult = 0;
+  applyWith(true);
+  ASSERT_EQ(ui_.messages.size(), 1u);
+  EXPECT_EQ(ui_.messages[0].title, "提示！");
+  EXPECT_EQ(ui_.messages[0].text,
+            "Velmora 将只在当前用户登录 Windows 时自动运行。\n为所有用户设置自动运行需要以管理员身份运行本程序。");
+  EXPECT_EQ(userAutorun(), std::optional(sz(ours)));
+  EXPECT_EQ(system_.registry.at(kRunKey).count("Velmora"), 0u);
+  EXPECT_EQ(stored("自动运行"), Value{true});
+
+  applyWith(true);
+  EXPECT_TRUE(ui_.messages.empty()) << "said once, not on every Apply";
+  EXPECT_EQ(userAutorun(), std::optional(sz(ours)));
+
+  applyWith(false);
+  EXPECT_TRUE(ui_.messages.empty()) << "nothing the user asked for failed";
+  EXPECT_EQ(userAutorun(), std::nullopt);
+  EXPECT_EQ(system_.registry.at(kRunKey).size(), 1u) << "the other program's value stays";
+
+  system_.writeResults[platform::RegRoot::CurrentUser] = 5;
+  applyWith(true);
+  ASSERT_EQ(ui_.messages.size(), 1u);
+  EXPECT_EQ(ui_.messages[0].title, "警告！");
+  EXPECT_EQ(ui_.messages[0].text,
+            "自动运行项未能写入注册表：\nHKEY_CURRENT_USER\\Software\\Microsoft\\Windows\\CurrentVersion\\Run\n"
+            "没有写入权限。\n其余设置已经保存。");
+  EXPECT_EQ(stored("自动运行"), Value{true});
+}
+
+TEST_F(RunParametersTest, AutorunEntriesAsWindowsAllowsThem) {
+  const std::string full = folder_.string() + "\\Velmora.exe";
+  const std::string ours = "\"" + full + "\"";
+  const std::vector<std::uint8_t> on02{2, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0}, on06{6, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0},
+      off03{3, 0, 0, 0, 0xd4, 0x0d, 0x43, 0x8d, 0xc8, 0x3b, 0xd9, 0x01};
+  using Data = std::optional<std::string>;  // a Run value's text; nullopt: none
+  const struct {
+    const char* what;
+    long machineResult, userResult;
+    bool ownInstall;  // the program lies in the user's profile
+    Data machineBefore, userBefore;
+    std::optional<std::vector<std::uint8_t>> approvedMachine, approvedUser;  // StartupApproved values
+    bool storedOn, on;
+    Data machineAfter, userAfter;
+    const char* title;  // of the one message, or nullptr
+    const char* says;
+  } cases[] = {
+      {"elevated: everyone's entry; ours for the user goes, or Velmora would start twice", 0, 0, false, {}, ours,
+       {}, {}, false, true, full, {}, nullptr, ""},
+      {"elevated, switched off in Task Manager", 0, 0, false, {}, {}, off03, {}, false, true, full, {}, "提示！",
+       "任务管理器"},
+      {"elevated, switched off there long ago: not said again", 0, 0, false, full, {}, off03, {}, true, true, full, {},
+       nullptr, ""},
+      {"elevated, on there", 0, 0, false, {}, {}, on02, {}, false, true, full, {}, nullptr, ""},
+      {"standard user: the user's entry", 5, 0, false, {}, {}, {}, {}, false, true, {}, ours, "提示！", "管理员"},
+      {"standard user, entry already there", 5, 0, false, {}, ours, {}, {}, true, true, {}, ours, nullptr, ""},
+      {"standard user, entry there, autorun just switched on", 5, 0, false, {}, ours, {}, {}, false, true, {}, ours,
+       "提示！", "只在当前用户"},
+      {"standard user, another Velmora's entry is replaced", 5, 0, false, {}, "\"D:\\Old\\Velmora.exe\"", {}, {},
+       true, true, {}, ours, "提示！", "只在当前用户"},
+      {"standard user, switched off in Task Manager", 5, 0, false, {}, {}, {}, off03, false, true, {}, ours, "提示！",
+       "任务管理器"},
+      {"standard user, on there (06)", 5, 0, false, {}, {}, {}, on06, false, true, {}, ours, "提示！", "管理员"},
+      {"standard user, Task Manager's mark of the machine-wide entry does not count", 5, 0, false, {}, {}, off03, {},
+       false, true, {}, ours, "提示！", "管理员"},
+      {"standard user, off: our entry goes silently", 5, 0, false, "Velmora.exe", ours, {}, {}, true, false,
+       "Velmora.exe", {}, nullptr, ""},
+      {"standard user, off: another program's entry stays", 5, 0, false, {}, "\"D:\\Old\\Velmora.exe\"", {}, {}, true,
+       false, {}, "\"D:\\Old\\Velmora.exe\"", nullptr, ""},
+      {"standard user, off, but everyone's entry still starts it", 5, 0, false, full, {}, {}, {}, true, false, full, {},
+       "警告！", "仍会在每个用户登录时启动"},
+      {"another failure of the machine-wide write", 1450, 0, false, {}, {}, {}, {}, false, true, {}, {}, "警告！",
+       "系统错误代码 1450"},
+      {"another failure, off, never on", 1450, 0, false, {}, {}, {}, {}, false, false, {}, {}, nullptr, ""},
+      {"own install, elevated: everyone's entry never names it", 0, 0, true, full, {}, {}, {}, false, true,
+       "Velmora.exe", ours, "提示！", "自己的文件夹"},
+      {"own install, standard user", 5, 0, true, {}, {}, {}, {}, false, true, {}, ours, "提示！", "自己的文件夹"},
+      {"own install, entry already there", 0, 0, true, {}, ours, {}, {}, true, true, "Velmora.exe", ours, nullptr, ""},
+      {"own install, off", 0, 0, true, {}, ours, {}, {}, true, false, "Velmora.exe", {}, nullptr, ""},
+      {"own install, the user's entry refused too", 5, 5, true, {}, {}, {}, {}, false, true, {}, {}, "警告！",
+       "HKEY_CURRENT_USER"},
+  };
+  const std::string approvedKey = "Software\\Microsoft\\Windows\\CurrentVersion\\Explorer\\StartupApproved\\Run";
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    system_.registry.clear();
+    system_.registry[kRunKey];
+    system_.registry[kUserRunKey];
+    if (c.machineBefore) system_.registry[kRunKey]["Velmora"] = {platform::kRegSz, sz(*c.machineBefore)};
+    if (c.userBefore) system_.registry[kUserRunKey]["Velmora"] = {platform::kRegSz, sz(*c.userBefore)};
+    if (c.approvedMachine) system_.registry["2147483650\\" + approvedKey]["Velmora"] = {3u, *c.approvedMachine};
+    if (c.approvedUser) system_.registry["2147483649\\" + approvedKey]["Velmora"] = {3u, *c.approvedUser};
+    const auto approvedBefore = system_.registry.count("2147483649\\" + approvedKey);
+    system_.writeResults = {{platform::RegRoot::LocalMachine, c.machineResult},
+                            {platform::RegRoot::CurrentUser, c.userResult}};
+    system_.profile = c.ownInstall ? folder_.parent_path().string() : "C:\\Users\\user";
+    setStored({{"自动运行", c.storedOn}});
     ui_.messages.clear();
     whileOpen([&] {
-      tick("00");
+      if (box("Check2").checked() != c.on) ui_.click(box("Check2"));
+      text("Text1").setText("7");
       ui_.click(apply());
     });
-    EXPECT_TRUE(ui_.messages.empty());
-    EXPECT_EQ(autorunData(), sz("Velmora.exe"));
+    auto machine = system_.registry[kRunKey].find("Velmora");
+    EXPECT_EQ(machine == system_.registry[kRunKey].end() ? Data{} : Data{text(machine->second.second)},
+              c.machineAfter);
+    auto user = system_.registry[kUserRunKey].find("Velmora");
+    EXPECT_EQ(user == system_.registry[kUserRunKey].end() ? Data{} : Data{text(user->second.second)}, c.userAfter);
+    if (c.title) {
+      ASSERT_EQ(ui_.messages.size(), 1u);
+      EXPECT_EQ(ui_.messages[0].title, c.title);
+      EXPECT_NE(ui_.messages[0].text.find(c.says), std::string::npos) << ui_.messages[0].text;
+    } else {
+      EXPECT_TRUE(ui_.messages.empty()) << ui_.messages[0].text;
+    }
+    EXPECT_EQ(stored("自动运行"), Value{c.on}) << "the record is applied whatever the registry says";
+    EXPECT_EQ(system_.registry.count("2147483649\\" + approvedKey), approvedBefore);
+    EXPECT_TRUE(system_.callsStartingWith("RegSetValueEx(Velmora,3").empty()) << "Task Manager's marks are read only";
+EXPECT_EQ(system_.openKeys(), 0u) << "every key opened is closed";
   }
 }
 

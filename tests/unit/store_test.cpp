@@ -10,6 +10,7 @@
 #include <set>
 #include <string>
 
+#include "old_access_file.h"
 #include "store/encode_password.h"
 #include "store/settings_store.h"
 #include "store/sqlite_db.h"
@@ -41,12 +42,10 @@ std::optional<Problem> ProblemOf(F&& operation) {
 }
 
 TEST(SettingsFileNameTest, JoinsFolderAndName) {
-#ifdef _WIN32
-  EXPECT_EQ(store::SettingsFileName("C:\\Program Files\\Velmora"), "C:\\Program Files\\Velmora\\stop.sys");
-  EXPECT_EQ(store::SettingsFileName("C:\\"), "C:\\\\stop.sys");
-#else
-  EXPECT_EQ(store::SettingsFileName("/opt/velmora"), "/opt/velmora/stop.sys");
-#endif
+  EXPECT_EQ(store::SettingsFileName("C:\\Program Files\\Velmora", '\\'), "C:\\Program Files\\Velmora\\stop.sys");
+  EXPECT_EQ(store::SettingsFileName("C:\\", '\\'), "C:\\\\stop.sys") << "a drive root doubles the separator";
+  EXPECT_EQ(store::SettingsFileName("/opt/velmora", '/'), "/opt/velmora/stop.sys");
+  EXPECT_EQ(store::SettingsFileName("dir"), std::string("dir") + store::kPathSeparator + "stop.sys");
 }
 
 TEST(StoredValueTest, BooleansAndMinutesAsTheProgramReadsThem) {
@@ -222,6 +221,10 @@ TEST_F(StoreTest, RefusesWhatIsNotAStoreAndLeavesItAlone) {
       {"missing", [](StoreTest& t) { fs::remove(t.path_); }, Problem::FileMissing},
       {"empty", [](StoreTest& t) { t.WriteBytes(""); }, Problem::Damaged},
       {"not SQLite", [](StoreTest& t) { t.WriteBytes("[Settings]\r\nPassword=408317\r\n"); }, Problem::Damaged},
+      {"the old release's Access file", [](StoreTest& t) { t.WriteBytes(test::OldAccessFile()); },
+       Problem::OldFormat},
+      {"its signature elsewhere", [](StoreTest& t) { t.WriteBytes(test::OldAccessFile().substr(4)); },
+       Problem::Damaged},
       {"damaged table page",
        [](StoreTest& t) {
          std::string bytes = t.Bytes();

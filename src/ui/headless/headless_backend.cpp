@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cctype>
 #include <stdexcept>
+#include <utility>
 
 namespace ui::headless {
 
@@ -108,10 +109,7 @@ class HeadlessForm : public FormPeer {
     if (f.design().border != Border::None) frame_ = {2 * kFrame, 2 * kFrame + kCaption};
     backend_.forms_.push_back(this);
   }
-  ~HeadlessForm() override {
-    auto& list = backend_.forms_;
-    list.erase(std::remove(list.begin(), list.end(), this), list.end());
-  }
+  ~HeadlessForm() override { backend_.forget(this); }
 
   std::unique_ptr<ControlPeer> createControl(Control& control) override {
     return std::make_unique<HeadlessControl>(backend_, control);
@@ -139,7 +137,7 @@ class HeadlessForm : public FormPeer {
     auto& list = backend_.forms_;
     list.erase(std::remove(list.begin(), list.end(), this), list.end());
     list.push_back(this);
-    form_.raiseActivate();
+    backend_.activate(this, Activation::FromForm);
   }
   void repaint() override { ++repaints_; }
   void focusSelf() override {
@@ -197,8 +195,59 @@ void HeadlessBackend::run(Form& main) {
 }
 
 void HeadlessBackend::messageBox(Form* owner, const std::string& text, const std::string& title) {
+  // The box is owned by the window named, else by the active one, and it is active itself while
+  // it is up; its owner is activated again when it is dismissed (a hidden owner cannot be).
+  HeadlessForm* back = owner ? peerOf(*owner) : foreground_;
+  if (!back || !back->shown_) back = foreground_;
+  deactivate();
   messages.push_back({text, title, owner});
   if (onMessageBox) onMessageBox(messages.back());
+  if (exists(back)) activate(back, Activation::FromElsewhere);
+}
+
+void HeadlessBackend::activate(HeadlessForm* next, Activation from) {
+  if (next == foreground_) return;
+  deactivate();
+  foreground_ = next;
+  if (next) next->form_.raiseActivate(from);
+}
+
+void HeadlessBackend::deactivate() {
+  HeadlessForm* was = std::exchange(foreground_, nullptr);
+  if (!was) return;
+  Form& form = was->form_;
+  form.raiseDeactivate();
+  if (Control* c = form.focused()) form.raiseFocus(c, false);
+}
+
+void HeadlessBackend::forget(HeadlessForm* gone) {
+  forms_.erase(std::remove(forms_.begin(), forms_.end(), gone), forms_.end());
+  if (awayFrom_ == gone) awayFrom_ = nullptr;
+  if (foreground_ != gone) return;
+  foreground_ = nullptr;
+  // The system activates the owner of a window that goes, else the window shown last.
+  HeadlessForm* next = gone->owner_ ? peerOf(*gone->owner_) : nullptr;
+  if (!next || !next->shown_) {
+    auto shown = std::find_if(forms_.rbegin(), forms_.rend(), [](HeadlessForm* f) { return f->shown_; });
+    next = shown == forms_.rend() ? nullptr : *shown;
+  }
+  if (next) activate(next, Activation::FromForm);
+}
+
+bool HeadlessBackend::exists(const HeadlessForm* form) const {
+  return form && std::find(forms_.begin(), forms_.end(), form) != forms_.end();
+}
+
+Form* HeadlessBackend::foreground() const { return foreground_ ? &foreground_->form_ : nullptr; }
+
+void HeadlessBackend::switchToOtherProgram() {
+  awayFrom_ = foreground_;
+  deactivate();
+}
+
+void HeadlessBackend::switchBack() {
+  HeadlessForm* back = std::exchange(awayFrom_, nullptr);
+  if (exists(back)) activate(back, Activation::FromElsewhere);
 }
 
 void HeadlessBackend::then(std::function<void()> step) { script_.push_back(std::move(step)); }

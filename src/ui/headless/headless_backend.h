@@ -67,6 +67,15 @@ class HeadlessBackend : public Backend {
   // Places a loaded window (outer left and top, in pixels).
   void moveTo(Form& form, int leftPx, int topPx);
 
+  // The window the system holds active: the activation moves as the platform's does. Showing a
+  // window activates it; a message box takes the activation from the active window and gives it
+  // back to its owner when dismissed; a closed window hands it to its owner. The focused
+  // control loses the focus with the activation.
+  Form* foreground() const;
+  // Another program comes to the foreground, and the user comes back from it again.
+  void switchToOtherProgram();
+  void switchBack();
+
   // --- Input, delivered as the platform would to the active window
   void pressKey(int keyCode, Shift shift = {});
   void type(std::string_view utf8);
@@ -82,6 +91,10 @@ class HeadlessBackend : public Backend {
   friend class HeadlessControl;
   friend class HeadlessTimer;
   void deliverChar(Form& form, char32_t ch);
+  void activate(HeadlessForm* next, Activation from);
+  void deactivate();
+  void forget(HeadlessForm* gone);
+  bool exists(const HeadlessForm* form) const;
   HeadlessForm* peerOf(const Form& form) const;
   const HeadlessControl& peerOf(const Control& control) const;
 
@@ -90,6 +103,8 @@ class HeadlessBackend : public Backend {
   std::uint64_t timerSeq_ = 0;
   std::deque<std::function<void()>> script_;
   std::vector<HeadlessForm*> forms_;  // in order of showing
+  HeadlessForm* foreground_ = nullptr;
+  HeadlessForm* awayFrom_ = nullptr;  // active when another program took the foreground
   std::map<const Control*, HeadlessControl*> controls_;
   std::vector<Form*> modal_;
   std::vector<HeadlessTimer*> timers_;

@@ -58,6 +58,15 @@ int systemMetric(int index, Dpi dpi) {
   return forDpi ? forDpi(index, static_cast<UINT>(dpi.y)) : GetSystemMetrics(index);
 }
 
+// Whether `window` is a form of this program: a message box of ours is not, nor is a window of
+// another program. A form being destroyed still counts (the activation passes to its owner then).
+bool isForm(HWND window) {
+  DWORD process = 0;
+  if (!window || !GetWindowThreadProcessId(window, &process) || process != GetCurrentProcessId()) return false;
+  wchar_t cls[64];
+  return GetClassNameW(window, cls, 64) && wcscmp(cls, kFormClass) == 0;
+}
+
 Shift currentShift() {
   return {GetKeyState(VK_SHIFT) < 0, GetKeyState(VK_CONTROL) < 0, GetKeyState(VK_MENU) < 0};
 }
@@ -272,6 +281,7 @@ std::unique_ptr<ControlPeer> Win32Form::createControl(Control& c) {
       break;
     case ControlKind::Picture:
       style |= SS_OWNERDRAW | SS_NOTIFY;
+      if (c.style().border) ex |= WS_EX_CLIENTEDGE;  // the picture is drawn inside the edge
       text = c.style().name;
       break;
     case ControlKind::TextBox: {
@@ -477,16 +487,14 @@ LRESULT Win32Form::handle(UINT msg, WPARAM wp, LPARAM lp) {
       if (wp && GetSystemMetrics(SM_SHUTTINGDOWN)) form_.raiseCloseRequest(CloseReason::SessionEnd);
       return 0;
     case WM_ACTIVATE:
-      if (LOWORD(wp) != WA_INACTIVE) {
-        // Back to the control that had the focus, as a dialog does; else the window itself.
-        if (Control* c = form_.focused())
-          c->setFocus();
-        else
-          SetFocus(hwnd_);
-        form_.raiseActivate();
-        return 0;
+      if (LOWORD(wp) == WA_INACTIVE) {
+        form_.raiseDeactivate();
+        break;
       }
-      break;
+      // The form gives the focus back itself, so no DefWindowProc. The other window is the one
+      // deactivated: one of our forms, or our message box, another program's window or none.
+      form_.raiseActivate(isForm(reinterpret_cast<HWND>(lp)) ? Activation::FromForm : Activation::FromElsewhere);
+      return 0;
     case WM_SETFOCUS:
       form_.raiseFocus(nullptr, true);
       return 0;

@@ -16,9 +16,14 @@
 export WINEDEBUG=-all
 export WINEDLLOVERRIDES="mscoree,mshtml="
 # The prefix and every program in it run under zh_CN: code page 936 and Chinese fonts. Nothing
-# may override LANG, or Wine falls back to another code page.
+# may override LANG, or Wine falls back to another code page. Only what is set is unset: bash
+# applies LANG again to a category whose variable is unset, and warns when it cannot load the
+# locale, as in a shell started before scripts/setup.sh generated it.
 export LANG=zh_CN.UTF-8
-unset LC_ALL LC_CTYPE LC_MESSAGES LANGUAGE
+for velmora_var in LC_ALL LC_CTYPE LC_MESSAGES LANGUAGE; do
+  [ -z "${!velmora_var+set}" ] || unset "$velmora_var"
+done
+unset velmora_var
 export WINEARCH=win64
 
 # Where the program lives inside a prefix; it finds stop.sys beside itself.

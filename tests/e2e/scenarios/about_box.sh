@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
 # The about box opened from the main window's menu: its caption, frame, place and texts, Esc
 # closing it; and 系统信息(&S)... as the registry decides: in a fresh prefix (the MSINFO key has
-# no PATH value) it says the program is unavailable, with a PATH value or a shared-tools folder
-# naming a small program of this test's own that program starts, and the box stays open. The mail
-# address goes through the shell to the mailto handler the registry names.
+# no PATH value) it says the program is unavailable, with a PATH value (also one naming a folder
+# with a Chinese name) or a shared-tools folder naming a small program of this test's own that
+# program starts, and the box stays open. The mail address goes through the shell to the mailto
+# handler the registry names.
 source "$(dirname "$0")/../lib/scenario.sh"
 scenario_begin about_box
 
@@ -93,7 +94,7 @@ done <<'TEXTS'
 警告: 	8,208,34,15
 确定	267,199,100,23
 系统信息(&S)...	268,229,99,23
-picIcon	18,18,32,32
+picIcon	16,16,36,36
 Image1	96,0,200,43
 TEXTS
 children=$(vd children "$ABOUT")
@@ -118,20 +119,22 @@ vd keys "$ABOUT" tab || abort "cannot press Tab"
 vd keys "$ABOUT" esc || abort "cannot press Esc"
 quit
 
-# A program found through each of the two registry values starts, and the box stays open.
+# A program found through each of the two registry values starts, and the box stays open; a path
+# with Chinese folder names (read back in code page 936) as well.
 while read -r case program; do
   session_begin "$case"
-  win_program="C:\\Velmora\\${program//\//\\}"
-  mkdir -p "$PROGRAM_DIR/$(dirname "$program")"
-  cp "$probe" "$PROGRAM_DIR/$program"
+  drive_c=$WINEPREFIX/drive_c
+  win_program="C:\\${program//\//\\}"
+  mkdir -p "$drive_c/$(dirname "$program")"
+  cp "$probe" "$drive_c/$program"
   case $case in
-    path) velmora_wine reg add "$msinfo_key" /v PATH /d "$win_program" /f >/dev/null ;;
+    path | chinese_path) velmora_wine reg add "$msinfo_key" /v PATH /d "$win_program" /f >/dev/null ;;
     location) velmora_wine reg add "$location_key" /v MSINFO /d 'C:\Velmora\tools' /f >/dev/null ;;
   esac || abort "cannot set the registry for case $case"
   open_about
   press_sysinfo
-  if velmora_wait_file "$PROGRAM_DIR/$program.ran" "$VELMORA_E2E_TIMEOUT"; then
-    expect_eq "probe started with (SW_SHOWNORMAL = 1)" "$(tr -d '\r' <"$PROGRAM_DIR/$program.ran")" "show=1"
+  if velmora_wait_file "$drive_c/$program.ran" "$VELMORA_E2E_TIMEOUT"; then
+    expect_eq "probe started with (SW_SHOWNORMAL = 1)" "$(tr -d '\r' <"$drive_c/$program.ran")" "show=1"
   else
     e2e_fail "$win_program did not start"
   fi
@@ -140,8 +143,9 @@ while read -r case program; do
   vd press "$ABOUT" 确定 >/dev/null || e2e_fail "确定 did not close the box"
   quit
 done <<'CASES'
-path probe/sysinfo-probe.exe
-location tools/MSINFO32.EXE
+path Velmora/probe/sysinfo-probe.exe
+location Velmora/tools/MSINFO32.EXE
+chinese_path 工具/msinfo.exe
 CASES
 
 say "the mail address reaches the mailto handler the registry names"

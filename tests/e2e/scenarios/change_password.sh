@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
-# The password is changed through the real dialog (menu 操作 → 更改密码): afterwards the lock
-# refuses the old password and opens with the new one, also after a restart. A stop.sys that may
-# not be written (immutable, since root writes through plain read-only permissions) is reported
-# and left as it was, and the old password still holds.
+# The password is changed through the real dialog (menu 操作 → 更改密码): a wrong current password
+# is refused with the boxes and the focus left as they were; afterwards the lock refuses the old
+# password and opens with the new one, also after a restart. A stop.sys that may not be written
+# (immutable, since root writes through plain read-only permissions) is reported and left as it
+# was, and the old password still holds.
 source "$(dirname "$0")/../lib/scenario.sh"
 scenario_begin change_password
 # An immutable stop.sys must lose the flag on every way out, or the session's copy cannot go.
@@ -67,17 +68,21 @@ done <<'CONTROLS'
 取消	184,160,65,25
 CONTROLS
 
-say "a wrong current password"
+say "a wrong current password: the boxes and the focus stay as they were"
 change_password "$new_password" "$new_password" wrong
 box=$(vd msgbox "警告！") || abort "no 警告！ box for a wrong current password"
 expect_field "wrong current password" "$box" text "原密码错误！"
 vd info "$dialog" >/dev/null || abort "the dialog closed on a wrong current password"
+focus=$(vd focus "$dialog") || abort "no focus in the dialog after the refusal"
+expect_field "focus after the refusal (确定, where it was)" "$focus" text 确定
 
-say "the real change"
-vd close "$dialog"
-vd wait-gone "$dialog" || abort "the close box did not close the dialog"
-open_dialog
-vd keys "$dialog" "text:$new_password" enter "text:$new_password" enter text:408317 >/dev/null
+say "the real change: Shift+Tab back to the current password and type it again"
+vd keys "$dialog" shift+tab backspace backspace backspace backspace backspace >/dev/null
+focus=$(vd focus "$dialog") || abort "no focus in the dialog"
+expect_field "box after Shift+Tab (Text3)" "$focus" rect 144,105,129,26
+expect_field "current password emptied" "$focus" length 0
+vd keys "$dialog" text:408317 >/dev/null
+expect_field "current password typed into Text3" "$(vd focus "$dialog")" length 6
 shot change_password "$dialog"
 vd keys "$dialog" enter enter >/dev/null
 box=$(vd msgbox "提示！") || abort "no 提示！ box after the change"

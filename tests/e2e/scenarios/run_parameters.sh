@@ -1,13 +1,16 @@
 #!/usr/bin/env bash
 # The run-parameters dialog, opened from the main window's menu: its frame and controls; ticked
 # options and minutes go into stop.sys and the machine-wide autorun value on Apply, 全屏 maximises
-# the main window at once; minutes below 1 are refused with nothing written; minutes of a clear
-# box stay as stored and come back at the next opening; Close and the close box apply nothing.
+# the main window at once; minutes below 1 are refused with nothing written and the focus kept;
+# minutes of a clear box stay as stored and come back at the next opening; Close and the close box
+# apply nothing. Where the machine-wide Run key may not be written (as for a standard user) or the
+# program lies in the user's own profile, autorun is the current user's entry, told once.
 source "$(dirname "$0")/../lib/scenario.sh"
 scenario_begin run_parameters
 
 TITLE=运行参数设置
-RUN_KEY='HKLM\Software\Microsoft\Windows\CurrentVersion\Run'
+RUN_KEY='Software\Microsoft\Windows\CurrentVersion\Run'
+APPROVED_KEY='HKCU\Software\Microsoft\Windows\CurrentVersion\Explorer\StartupApproved\Run'
 
 # Places in the dialog's client area at 96 dpi (twips / 15).
 declare -A at=(
@@ -50,15 +53,26 @@ apply_enabled() { field enabled "$(vd child "$dlg" 应用)"; }
 stored() { python3 "$STORE_PY" get "$STORE" "$@" | tr '\n' ' ' | sed 's/ $//'; }
 stored_fields=(直接锁定 自动运行 全屏 屏保 屏保时间 win屏保 关闭显示 关闭显示时间)
 
-# The data of the autorun value, or "absent".
+# The data of the autorun value under HKLM (or the root given), or "absent".
 autorun() {
   local out
-  out=$(velmora_wine reg query "$RUN_KEY" /v Velmora 2>/dev/null | tr -d '\r') || { echo absent; return; }
+  out=$(velmora_wine reg query "${1:-HKLM}\\$RUN_KEY" /v Velmora 2>/dev/null | tr -d '\r') || { echo absent; return; }
   awk '$1 == "Velmora" && $2 == "REG_SZ" { sub(/^[ \t]*Velmora[ \t]+REG_SZ[ \t]+/, ""); print; found = 1 }
        END { if (!found) print "absent" }' <<<"$out"
 }
 
 zoomed() { field zoomed "$(vd info "$win")"; }
+
+# Clicks 应用 and waits until it is disabled again: the Apply has run to its end, and no message
+# box held it up (one would before the button is disabled).
+apply_quietly() {
+  local deadline=$((SECONDS + VELMORA_E2E_TIMEOUT))
+  click_control Command1
+  until [ "$(apply_enabled)" == 0 ]; do
+    ((SECONDS < deadline)) || { e2e_fail "$1: 应用 still enabled (a message box?)"; return 1; }
+    sleep 0.1
+  done
+}
 
 open_dialog() {
   vd choose "$win" "设置(&S)" "运行参数(&P)" || abort "cannot choose 运行参数(&P)"
@@ -67,6 +81,10 @@ open_dialog() {
 }
 
 session_begin apply
+# A value for the current user that an earlier Apply without administrator rights left: with the
+# machine-wide value written it would start Velmora a second time.
+velmora_wine reg add "HKCU\\$RUN_KEY" /v Velmora /d '"C:\Velmora\Velmora.exe"' /f >/dev/null ||
+  abort "cannot set the current user's autorun value"
 velmora_start
 win=$(vd wait-window "Velmora v1.5.2") || abort "no window titled 'Velmora v1.5.2'"
 expect_eq "autorun value before any Apply" "$(autorun)" absent
@@ -120,6 +138,7 @@ click_control Command1
 expect_eq "应用 after Apply" "$(apply_enabled)" 0
 expect_eq "stored after the first Apply" "$(stored "${stored_fields[@]}")" "0 1 1 1 7.0 0 1 1.5"
 expect_eq "autorun value on" "$(autorun)" 'C:\Velmora\Velmora.exe'
+expect_eq "the current user's value, removed" "$(autorun HKCU)" absent
 expect_eq "main window maximised by 全屏" "$(zoomed)" 1
 info=$(vd info "$dlg")
 expect_field "dialog still open after Apply" "$info" visible 1
@@ -137,6 +156,8 @@ expect_field "refusal icon" "$box" icon 0
 expect_eq "refusal buttons" "$(fields button "$box")" "确定"
 shot run_parameters-refused
 vd press "$(field hwnd "$box")" ok >/dev/null || abort "cannot dismiss the 提示！ box"
+focus=$(vd focus "$dlg") || abort "no focus in the dialog after the refusal"
+expect_field "focus after the refusal (应用, where it was)" "$focus" text 应用
 expect_eq "stop.sys after a refused Apply" "$(sha "$STORE")" "$store_before"
 expect_eq "autorun value after a refused Apply" "$(autorun)" 'C:\Velmora\Velmora.exe'
 expect_eq "main window after a refused Apply" "$(zoomed)" 1
@@ -186,6 +207,72 @@ velmora_wine regedit /E 'C:\run.reg' "HKEY_LOCAL_MACHINE\\Software\\Microsoft\\W
   abort "cannot export the Run key"
 exported=$(iconv -f UTF-16 -t UTF-8 "$WINEPREFIX/drive_c/run.reg" | tr -d '\r' | sed -n 's/^"Velmora"=//p')
 expect_eq "autorun value from a folder outside the code page" "$exported" "\"C:\\\\$folder\\\\Velmora.exe\""
+vd close "$dlg"
+vd choose "$win" "操作(&O)" "退出(&E)" || abort "cannot choose 退出(&E)"
+expect_exit 0
+
+# The program's own entry as Windows lets a standard user have it. Wine enforces a key's DACL:
+# with writes denied, RegSetValueEx on the Run key fails with 5 (access denied), as on Windows.
+say "the machine-wide Run key may not be written: the current user's entry, told once"
+session_begin standard_user
+vd deny-write "HKLM\\$RUN_KEY" || abort "cannot deny writes to the machine-wide Run key"
+velmora_start
+win=$(vd wait-window "Velmora v1.5.2") || abort "no main window"
+open_dialog
+click_control Check2
+click_control Command1
+box=$(vd msgbox 提示！ --press none) || abort "no 提示！ box for the current user's entry"
+expect_contains "notice" "$(field text "$box")" "Velmora 将只在当前用户登录 Windows 时自动运行。"
+shot run_parameters-this_user_only "$(field hwnd "$box")"
+vd press "$(field hwnd "$box")" ok >/dev/null || abort "cannot dismiss the 提示！ box"
+expect_eq "current user's value" "$(autorun HKCU)" '"C:\Velmora\Velmora.exe"'
+expect_eq "machine-wide value" "$(autorun)" absent
+expect_eq "stored autorun" "$(stored 自动运行)" 1
+
+say "a second Apply says nothing; autorun off removes the current user's entry, silently"
+type_minutes Text1 6
+apply_quietly "second Apply"
+expect_eq "current user's value after the second Apply" "$(autorun HKCU)" '"C:\Velmora\Velmora.exe"'
+click_control Check2
+apply_quietly "autorun off"
+expect_eq "current user's value after autorun off" "$(autorun HKCU)" absent
+expect_eq "stored autorun off" "$(stored 自动运行)" 0
+
+say "switched off in Task Manager's start-up list: the notice says so"
+velmora_wine reg add "$APPROVED_KEY" /v Velmora /t REG_BINARY /d 030000000000000000000000 /f >/dev/null ||
+  abort "cannot mark the entry switched off"
+click_control Check2
+click_control Command1
+box=$(vd msgbox 提示！ --press none) || abort "no 提示！ box for an entry switched off"
+expect_contains "notice" "$(field text "$box")" "任务管理器"
+vd press "$(field hwnd "$box")" ok >/dev/null || abort "cannot dismiss the 提示！ box"
+expect_eq "current user's value" "$(autorun HKCU)" '"C:\Velmora\Velmora.exe"'
+approved=$(velmora_wine reg query "$APPROVED_KEY" /v Velmora | tr -d '\r' | awk '$1 == "Velmora" { print $3 }')
+expect_eq "Task Manager's mark, left alone" "$approved" 030000000000000000000000
+vd close "$dlg"
+vd choose "$win" "操作(&O)" "退出(&E)" || abort "cannot choose 退出(&E)"
+expect_exit 0
+
+# A file the user may replace never becomes an entry that runs for everyone who signs in.
+say "the program in the user's own profile: the current user's entry, none for everyone"
+session_begin own_install
+own='AppData\Local\Programs\Velmora'
+profile=$WINEPREFIX/drive_c/users/$(id -un)
+[ -d "$profile" ] || abort "no profile folder $profile"
+mkdir -p "$profile/AppData/Local/Programs"
+mv "$PROGRAM_DIR" "$profile/AppData/Local/Programs/Velmora" || abort "cannot move the program into the profile"
+STORE="$profile/AppData/Local/Programs/Velmora/stop.sys"
+exe="C:\\users\\$(id -un)\\$own\\Velmora.exe"
+VELMORA_EXE_WIN=$exe velmora_start
+win=$(vd wait-window "Velmora v1.5.2") || abort "no main window from the profile"
+open_dialog
+click_control Check2
+click_control Command1
+box=$(vd msgbox 提示！ --press none) || abort "no 提示！ box for the current user's entry"
+expect_contains "notice" "$(field text "$box")" "自己的文件夹"
+vd press "$(field hwnd "$box")" ok >/dev/null || abort "cannot dismiss the 提示！ box"
+expect_eq "current user's value" "$(autorun HKCU)" "\"$exe\""
+expect_eq "machine-wide value (names no program file)" "$(autorun)" Velmora.exe
 vd close "$dlg"
 vd choose "$win" "操作(&O)" "退出(&E)" || abort "cannot choose 退出(&E)"
 expect_exit 0
