@@ -37,8 +37,10 @@ expect_locked "after the hot keys" "$main" "$lock" "$band"
 expect_wrong "after the hot keys" "$lock" text:1 enter
 
 say "an application command (volume mute) sent to each window"
-expect_field "WM_APPCOMMAND to the lock window: handled" "$(vd send "$lock" WM_APPCOMMAND 0 $((8 << 16)))" result 1
-expect_field "WM_APPCOMMAND to the main window: passed on" "$(vd send "$main" WM_APPCOMMAND 0 $((8 << 16)))" result 0
+# vdrive's complaints, if any, go into what is compared, so that a failure tells them.
+mute() { vd send "$1" WM_APPCOMMAND 0 $((8 << 16)) 2>&1 || echo "vdrive ended with $?"; }
+expect_eq "WM_APPCOMMAND to the lock window" "$(mute "$lock")" "result=1"
+expect_eq "WM_APPCOMMAND to the main window, passed on" "$(mute "$main")" "result=0"
 
 unlock_with enter "$main" "$lock"
 expect_eq "hot keys after the unlock" "$(fired_by_chords "$main")" "ctrl+alt+k ctrl+alt+k f9 clear"
