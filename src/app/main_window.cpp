@@ -71,8 +71,13 @@ bool Form2::openStore() {
 }
 
 bool Form2::onQueryUnload(ui::CloseReason reason) {
-  // Closing the owner would take the lock window with it: not while the machine is locked.
-  return reason == ui::CloseReason::SessionEnd || !lockWindow_.isLoaded();
+  // The end of the session ends a lock too, before this window closes. Nothing else closes the
+  // owner of a lock.
+  if (reason == ui::CloseReason::SessionEnd) {
+    if (lockWindow_.isLoaded()) lockWindow_.raiseCloseRequest(reason);
+    return true;
+  }
+  return !lockWindow_.isLocked();
 }
 
 // The background takes every tile back down; the lines belong to the background.
@@ -115,7 +120,7 @@ void Form2::Parameter_Click() { showRunParameters(); }
 void Form2::NewVer_Click() { system_.openDocument(velmora::kProductPage); }
 void Form2::About_Click() { showAbout(); }
 
-void Form2::showLockWindow() { lockWindow_.showModal(*this); }
+void Form2::showLockWindow() { lockWindow_.lock(*this); }
 void Form2::showChangePassword() { changePassword_.showModal(*this); }
 void Form2::showRunParameters() { runParameters_.showModal(*this); }
 void Form2::showAbout() { about_.showModal(*this); }

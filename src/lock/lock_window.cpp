@@ -1,6 +1,8 @@
 #include "lock/lock_window.h"
 
+#include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <limits>
 
 #include "store/encode_password.h"
@@ -32,7 +34,39 @@ ui::FormDesign lockDesign() {
 
 double nearest(double v) { return std::nearbyint(v); }
 
+// "HH:MM:SS" of a local time.
+std::string timeOfDay(platform::LocalTime t) {
+  const auto seconds = static_cast<int>(((t % 86400) + 86400) % 86400);
+  char text[9];
+  std::snprintf(text, sizeof text, "%02d:%02d:%02d", seconds / 3600, seconds / 60 % 60, seconds % 60);
+  return text;
+}
+
 }  // namespace
+
+void WrongAttempts::clear() {
+  recent_.clear();
+  older_ = {};
+}
+
+void WrongAttempts::note(platform::LocalTime at) {
+  recent_.push_back(at);
+  while (at - recent_.front() > kOwnSlips) {
+    ++older_.attempts;
+    older_.latest = std::max(older_.latest, recent_.front());
+    recent_.pop_front();
+  }
+}
+
+WrongAttempts::Count WrongAttempts::before(platform::LocalTime unlockedAt) const {
+  Count count = older_;
+  for (platform::LocalTime at : recent_) {
+    if (unlockedAt - at <= kOwnSlips) continue;
+    ++count.attempts;
+    count.latest = std::max(count.latest, at);
+  }
+  return count;
+}
 
 std::int32_t MinutesFromStore(const store::Value& value, std::int32_t fallback) {
   const double* minutes = std::get_if<double>(&value);
@@ -58,32 +92,25 @@ Form1::Form1(platform::System& system, store::SettingsStore& store)
 
 // --- Open and unload
 
-void Form1::onLoad() {
-  if (!loadIdleParameters()) {
-    close();
-    return;
-  }
-  // On current systems the running-screensaver flag below holds no key back: the keyboard hook
-  // does. A lock that cannot hold the keyboard is refused before it changes anything.
+void Form1::lock(ui::Form& owner) {
+  if (!readStore(owner)) return;
+  // On current systems the running-screensaver flag holds no key back: the keyboard hook does. A
+  // lock that cannot hold the keyboard is refused, as one that cannot read the store is, before any
+  // part of it exists. The hook stays through every window of this lock, to its end.
   if (!system_.holdKeyboard([this] { takeForegroundBack(); })) {
-    ui::messageBox(owner(), "无法加锁，无法拦截键盘输入。", "警告！");
-    close();
+    ui::messageBox(&owner, "无法加锁，无法拦截键盘输入。", "警告！");
     return;
   }
-  system_.setWindowPos(handle(), platform::kHwndTopmost, 0, 0, 0, 0, platform::kSwpNoSize);
-  Timer4.setEnabled(idle_.SystemScreensaverAllowed);
-  ToggleScreenSaverActive(idle_.SystemScreensaverAllowed);
-  DisableCtrlAltDelete(true);
-  keyboard_ = LockedKeyboardSettings(ReadAccessibilityFlags(system_));
-  ChangeAccessibilityFlags(system_, keyboard_.before, keyboard_.locked);
-  lastActivity_ = system_.now();
-  lastPointer_ = {};
-  holding_ = true;
+  unlocked_ = sessionEnded_ = false;
+  wrongAttempts_.clear();
+  do showModal(owner);
+  while (!unlocked_ && !sessionEnded_);
+  if (unlocked_) tellWrongAttempts(owner);
 }
 
 // A row that cannot be read is told, and the lock does not open: it would know no password, and
 // nobody could unlock it.
-bool Form1::loadIdleParameters() {
+bool Form1::readStore(ui::Form& owner) {
   passwordAtOpen_.reset();
   try {
     store::RowScope row(store_);
@@ -96,13 +123,29 @@ bool Form1::loadIdleParameters() {
     return true;
   } catch (const store::StoreError& e) {
     const std::string file = store::SettingsFileName(system_.executableFolder());
-    ui::messageBox(owner(), "无法加锁，设置文件无法使用：\n" + file + "\n" + store::ProblemReason(e), "警告！");
+    ui::messageBox(&owner, "无法加锁，设置文件无法使用：\n" + file + "\n" + store::ProblemReason(e), "警告！");
     return false;
   }
 }
 
+void Form1::onLoad() {
+  system_.setWindowPos(handle(), platform::kHwndTopmost, 0, 0, 0, 0, platform::kSwpNoSize);
+  holdPlace(true);
+  Timer4.setEnabled(idle_.SystemScreensaverAllowed);
+  if (!holding_) {  // the first window of this lock; one that opens again finds the system held
+    ToggleScreenSaverActive(idle_.SystemScreensaverAllowed);
+    DisableCtrlAltDelete(true);
+    keyboard_ = LockedKeyboardSettings(ReadAccessibilityFlags(system_));
+    ChangeAccessibilityFlags(system_, keyboard_.before, keyboard_.locked);
+    holding_ = true;
+  }
+  lastActivity_ = system_.now();
+  lastPointer_ = {};
+}
+
 void Form1::onUnload() {
-  if (!holding_) return;  // it never opened: nothing to give back
+  // Taken down by anything else, the window opens again at once and the system stays held.
+  if (!unlocked_ && !sessionEnded_) return;
   holding_ = false;
   DisableCtrlAltDelete(false);
   system_.releaseKeyboard();
@@ -115,8 +158,10 @@ void Form1::onUnload() {
 }
 
 bool Form1::onQueryUnload(ui::CloseReason reason) {
-  // Only the password opens the lock; a close request (Alt+F4, another program) is refused.
-  return reason == ui::CloseReason::SessionEnd;
+  // Only the password and the end of the session end the lock; a close request (Alt+F4, another
+  // program) is refused.
+  if (reason == ui::CloseReason::SessionEnd) sessionEnded_ = true;
+  return sessionEnded_;
 }
 
 // --- Activation and focus
@@ -164,7 +209,8 @@ void Form1::onMouseMove(float x, float y) {
     lastPointer_ = seen;  // the first position only sets the mark
     return;
   }
-  if (x == static_cast<float>(lastPointer_.X) && y == static_cast<float>(lastPointer_.Y)) return;
+  // Compared as stored: at a scale such as 175 % a pixel is a fraction of twips.
+  if (seen.X == lastPointer_.X && seen.Y == lastPointer_.Y) return;
   NoteActivity();
   lastPointer_ = seen;
 }
@@ -179,16 +225,19 @@ void Form1::Text1_MouseMove() {
 
 // --- Confinement and clicks
 
+// The twips per pixel of the window's own monitor, exactly: rounded to whole twips (7.5 to 8 at
+// 200 %), the band would drift off the window the further it stands from the screen's corner.
 Form1::Corner Form1::bandOrigin() const {
   const ui::Metrics m = metrics();
-  const double tx = nearest(m.twipsPerPixelX), ty = nearest(m.twipsPerPixelY);
+  const double tx = m.twipsPerPixelX, ty = m.twipsPerPixelY;
   const ui::Geometry g = geometry();
   return {g.left / tx + 20, (g.height - g.clientHeight) / ty + g.top / ty + 20};
 }
 
 void Form1::Timer1_Timer() {
+  holdInPlace();
   const ui::Metrics m = metrics();
-  const double tx = nearest(m.twipsPerPixelX), ty = nearest(m.twipsPerPixelY);
+  const double tx = m.twipsPerPixelX, ty = m.twipsPerPixelY;
   const ui::Geometry g = geometry();
   const Corner c = bandOrigin();
   const double left = nearest(c.x);
@@ -201,6 +250,14 @@ void Form1::Timer1_Timer() {
   keepOnTop();
 }
 
+// Another program may move, re-parent or disable any window; a monitor may go away. The window
+// goes back to its place on a monitor, a top-level window of its owner, with the focus in the
+// password box, and takes input again unless its own screensaver is up.
+void Form1::holdInPlace() {
+  if (restorePlace()) Text1.setFocus();
+  restoreEnabled();
+}
+
 // Notifications and other programs' topmost pop-ups may come above the lock, and another program
 // may minimise or hide it (restoring shows it too); its own windows (the screensaver, a message
 // box) may cover it.
@@ -209,9 +266,7 @@ void Form1::keepOnTop() {
     system_.showWindow(handle(), platform::kSwRestore);
     Text1.setFocus();  // the window stayed active, so no activation brings the focus back
   }
-  if (system_.isCovered(handle()))
-    system_.setWindowPos(handle(), platform::kHwndTopmost, 0, 0, 0, 0,
-                         platform::kSwpNoMove | platform::kSwpNoSize | platform::kSwpNoActivate);
+  if (system_.isCovered(handle())) raise();
 }
 
 void Form1::Timer3_Timer() { ClickInPlace(); }
@@ -226,10 +281,14 @@ void Form1::raise() {
                        platform::kSwpNoMove | platform::kSwpNoSize | platform::kSwpNoActivate);
 }
 
-// A key on its way to another program's window, swallowed by the keyboard hook: the lock comes on
-// top, with its own windows above it (the screensaver, a message box), and the click lands on it,
-// the pointer being held in its band (or on the screensaver covering the screen).
+// A key on its way to another program's window, swallowed by the keyboard hook: the lock comes
+// back to its place and on top, with its own windows above it (the screensaver, a message box),
+// and the click lands on it, the pointer being held in its band (or on the screensaver covering
+// the screen). While a window taken down from outside is being opened again there is nothing to
+// bring forward: the new window takes the foreground as it opens.
 void Form1::takeForegroundBack() {
+  if (!isLoaded()) return;
+  holdInPlace();
   raise();
   ClickInPlace();
   system_.setForegroundWindow(handle());
@@ -275,22 +334,27 @@ void Form1::Timer5_Timer() {
 
 // --- The password check
 
+// Against the password read when the lock opened, not the file as it is now.
 void Form1::checkPassword() {
-  const std::string typed = store::EncodePassword(Text1.text());
-  std::optional<std::string> stored;
-  bool readFailed = false;
-  try {
-    store::RowScope row(store_);
-    stored = store::AsPassword(store_.ReadField("密码"));
-  } catch (const store::StoreError&) {
-    readFailed = true;
-    stored = passwordAtOpen_;
-  }
-  if (stored && *stored == typed) {
+  const platform::LocalTime now = system_.now();
+  if (passwordAtOpen_ && *passwordAtOpen_ == store::EncodePassword(Text1.text())) {
+    unlocked_ = true;
+    unlockedAt_ = now;
     close();
     return;
   }
-  Label5.setText(readFailed ? "无法读取设置文件" : "密码错误，重输！");
+  wrongAttempts_.note(now);
+  Label5.setText("密码错误，重输！");
+}
+
+// Once open, the owner learns of wrong passwords typed while away; while locked, only Label5 tells.
+void Form1::tellWrongAttempts(ui::Form& owner) {
+  const WrongAttempts::Count wrong = wrongAttempts_.before(unlockedAt_);
+  if (wrong.attempts == 0) return;
+  ui::messageBox(&owner,
+                 "锁定期间有 " + std::to_string(wrong.attempts) + " 次错误的解锁尝试，最近一次在 " +
+                     timeOfDay(wrong.latest) + "。",
+                 "提示！");
 }
 
 // --- Activity and system calls

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <deque>
 #include <optional>
 #include <string>
 
@@ -36,9 +37,38 @@ struct PointerPosition {
 // where nothing numeric is stored.
 std::int32_t MinutesFromStore(const store::Value& value, std::int32_t fallback);
 
+// The wrong passwords typed during one lock, for the owner once it opens. Those typed more than
+// 30 seconds before the right one count: the owner's own slips just before unlocking do not.
+class WrongAttempts {
+ public:
+  struct Count {
+    std::int64_t attempts = 0;
+    platform::LocalTime latest = 0;
+  };
+  void clear();
+  void note(platform::LocalTime at);
+  // The attempts more than 30 seconds before `unlockedAt`, and the latest of them.
+  Count before(platform::LocalTime unlockedAt) const;
+
+ private:
+  static constexpr platform::LocalTime kOwnSlips = 30;
+  // Only the last half minute is kept one by one, so that a key held down for hours costs nothing.
+  std::deque<platform::LocalTime> recent_;
+  Count older_;
+};
+
 class Form1 : public ui::Form {
  public:
   Form1(platform::System& system, store::SettingsStore& store);
+
+  // Locks the machine over `owner` and returns once the password was typed or the session ended.
+  // The store is read first: a lock that could not read it would know no password, so it is
+  // refused, with a message, before any part of it exists; so is a lock that cannot hold the
+  // keyboard. Whatever else takes the window down, the lock opens again at once, on the same
+  // password, with its hold on the system and the keyboard kept.
+  void lock(ui::Form& owner);
+  // From its first window to the end of the lock.
+  bool isLocked() const { return holding_; }
 
   // The activity record.
   const IdleParameters& idleParameters() const { return idle_; }
@@ -64,6 +94,7 @@ class Form1 : public ui::Form {
   void Text1_MouseMove();
   void Timer1_Timer();
   void Timer3_Timer();
+  void holdInPlace();
   void keepOnTop();
   void raise();
   void takeForegroundBack();
@@ -73,8 +104,9 @@ class Form1 : public ui::Form {
   void Timer5_Timer();
   std::int64_t idleSeconds();
 
-  bool loadIdleParameters();
+  bool readStore(ui::Form& owner);
   void checkPassword();
+  void tellWrongAttempts(ui::Form& owner);
   void ClickInPlace();
   void DisableCtrlAltDelete(bool disabled);
   bool ToggleScreenSaverActive(bool active);
@@ -89,11 +121,15 @@ class Form1 : public ui::Form {
   IdleParameters idle_;
   platform::LocalTime lastActivity_ = 0;
   PointerPosition lastPointer_;
-  // The stored password as read when the lock opened: compared only when the file cannot be
-  // read at a check, so that a lost file never locks the user out for good.
+  // The stored password as read when the lock opened, the one that opens it: nothing of Velmora's
+  // changes it while locked, so anything written into the file meanwhile opens nothing.
   std::optional<std::string> passwordAtOpen_;
-  bool holding_ = false;  // from the end of the open step to the unload step
-  KeyboardSettings keyboard_;  // what the open step changed, and what was there before
+  bool holding_ = false;  // the system held, from the first window of a lock to its end
+  bool unlocked_ = false;
+  bool sessionEnded_ = false;
+  platform::LocalTime unlockedAt_ = 0;
+  WrongAttempts wrongAttempts_;
+  KeyboardSettings keyboard_;  // what the first window of the lock changed, and what was there before
   screensaver::Form6 screensaver_{system_};
 
   ui::Picture Image1{this, {960, 120, 3000, 645}, {IDB_BANNER}, {.name = "Image1"}};

@@ -61,7 +61,8 @@ constexpr std::size_t kAccessibilityFeatures = 5;
 constexpr std::uint32_t kFeatureOn = 0x1;
 constexpr std::uint32_t kFeatureHotKeyActive = 0x4;
 
-// Local date and time, to the second, as seconds from a fixed origin; only differences matter.
+// Local date and time, to the second, as seconds from midnight (local) at the start of 1 January
+// 1601: a difference is a duration, and the value modulo 86400 the time of day.
 using LocalTime = std::int64_t;
 
 class System {

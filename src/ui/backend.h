@@ -54,6 +54,11 @@ class FormPeer {
   virtual void focusSelf() = 0;
   virtual Geometry geometry() const = 0;
   virtual NativeHandle handle() const = 0;
+  // See Form::holdPlace, restorePlace, isEnabled and restoreEnabled.
+  virtual void holdPlace(bool hold) = 0;
+  virtual bool restorePlace() = 0;
+  virtual bool isEnabled() const = 0;
+  virtual bool restoreEnabled() = 0;
 };
 
 class Backend {

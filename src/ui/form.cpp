@@ -117,6 +117,16 @@ Dpi Form::dpi() const { return peer_ ? dpi_ : backend().systemDpi(); }
 
 Metrics Form::metrics() const { return metricsAt(dpi(), backend().screenSize()); }
 
+void Form::holdPlace(bool hold) {
+  if (peer_) peer_->holdPlace(hold);
+}
+
+bool Form::restorePlace() { return peer_ && peer_->restorePlace(); }
+
+bool Form::isEnabled() const { return peer_ && peer_->isEnabled(); }
+
+bool Form::restoreEnabled() { return peer_ && peer_->restoreEnabled(); }
+
 void Form::sizeToDesign() {
   peer_->resize({toPixels(design_.width, dpi_.x), toPixels(design_.height, dpi_.y)}, design_.clientSize);
 }
@@ -274,7 +284,8 @@ void Form::raiseFocus(Control* target, bool gained) {
 
 void Form::raiseCloseRequest(CloseReason reason) {
   if (!isLoaded()) return;
-  if (reason != CloseReason::SessionEnd && !onQueryUnload(reason)) return;
+  // The window hears of every request; the end of the session it cannot refuse.
+  if (!onQueryUnload(reason) && reason != CloseReason::SessionEnd) return;
   close();
 }
 

@@ -67,6 +67,19 @@ class Form {
   Dpi dpi() const;
   // Twips per pixel and the screen's size at the window's DPI.
   Metrics metrics() const;
+  // While its place is held, a shown window stays where it is: the system's move and size
+  // commands are refused, and moves and sizes by other programs are held back. Only its own layout
+  // (at a new DPI) moves it then.
+  void holdPlace(bool hold);
+  // Puts a window whose place is held back where it belongs when something got past the hold:
+  // at its place, a top-level window of its owner again (another program may re-parent it), and
+  // onto a monitor when that place no longer lies wholly on one; true when it had to.
+  bool restorePlace();
+  // Whether the window takes input.
+  bool isEnabled() const;
+  // Enables the window again when something other than a modal window of the program over it
+  // (a dialog, a message box) disabled it; true when it had to.
+  bool restoreEnabled();
   Form* owner() const { return owner_; }
   const FormDesign& design() const { return design_; }
   Control* focused() const { return focused_; }
@@ -115,7 +128,7 @@ class Form {
   // After sleep or a switch of sessions: what the system may have dropped meanwhile (a pointer
   // clip, a keyboard hook, a place on top) is for the window to take again.
   virtual void onResume() {}
-  // Return false to refuse a close request.
+  // Return false to refuse a close request; a session's end is told here too, and closes all the same.
   virtual bool onQueryUnload(CloseReason /*reason*/) { return true; }
 
  private:

@@ -87,8 +87,10 @@ class FakeSystem : public platform::System {
     return 0;
   }
 
-  bool setForegroundWindow(platform::WindowHandle) override {
+  platform::WindowHandle foregroundTaken{};  // the window of the last SetForegroundWindow
+  bool setForegroundWindow(platform::WindowHandle window) override {
     log("SetForegroundWindow");
+    foregroundTaken = window;
     return true;
   }
 

@@ -15,7 +15,7 @@ class IdleWatchTest : public test::WindowTest {
 
   void whileLocked(std::function<void()> steps) {
     ui_.then(std::move(steps));
-    lock_.showModal(owner_);
+    lock_.lock(owner_);
   }
   void endSession() { ui_.requestClose(lock_, ui::CloseReason::SessionEnd); }
   bool screensaverShown() const { return ui_.active() != &lock_; }
@@ -54,6 +54,38 @@ TEST_F(IdleWatchTest, ThresholdsCountFromTheLastInputEachOnItsOwn) {
     EXPECT_EQ(ui_.pendingSteps(), 0u);
     endSession();
   });
+}
+
+// Each threshold acts only when its own flag allows it, whatever the minutes say.
+TEST_F(IdleWatchTest, AThresholdActsOnlyWhenItsFlagIsOn) {
+  const struct {
+    bool screensaver, monitorOff;
+    bool saverOpens, monitorRequest;
+  } cases[] = {
+      {false, false, false, false},
+      {true, false, true, false},
+      {false, true, false, true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(::testing::Message() << "屏保 " << c.screensaver << ", 关闭显示 " << c.monitorOff);
+    setStored({{"屏保", c.screensaver}, {"屏保时间", 1.0}, {"关闭显示", c.monitorOff}, {"关闭显示时间", 1.0},
+               {"win屏保", false}});
+    system_.calls.clear();
+    bool saverOpened = false;
+    whileLocked([&] {
+      // A screensaver that opens with no step queued for it fails the test.
+      if (c.saverOpens)
+        ui_.then([&] {
+          saverOpened = true;
+          ui_.type("a");
+        });
+      ui_.advance(90'000);
+      EXPECT_EQ(monitorRequests(), c.monitorRequest ? 1u : 0u);
+      EXPECT_EQ(lock_.Timer3.enabled(), !c.monitorRequest) << "the clicks stop only with the monitor request";
+      endSession();
+    });
+    EXPECT_EQ(saverOpened, c.saverOpens);
+  }
 }
 
 TEST_F(IdleWatchTest, OneMinuteOpensAtTheFirstTickWithSixtyWholeSeconds) {

@@ -24,7 +24,7 @@ class LockWindowTest : public test::WindowTest {
   // Opens the lock window and runs `steps` inside its modal loop; the last step must close it.
   void whileLocked(std::function<void()> steps) {
     ui_.then(std::move(steps));
-    lock_.showModal(owner_);
+    lock_.lock(owner_);
   }
   // Whatever a test leaves open is ended as a session end would.
   void endSession() { ui_.requestClose(lock_, ui::CloseReason::SessionEnd); }
@@ -85,32 +85,38 @@ TEST_F(LockWindowTest, IdleParametersAreLoadedAndMinutesRounded) {
   }
 }
 
-TEST_F(LockWindowTest, ConfinementFollowsTheWindowOnEveryTick) {
+// The band and the throw-off point in pixels are the window's own place at every scale: the
+// twips per pixel of its monitor are taken exactly (7.5 at 200 %, 8.57... at 175 %).
+TEST_F(LockWindowTest, TheBandAndTheThrowOffPointLieInsideTheWindowAtEveryScale) {
   const struct {
-    int dpi;
-    std::string band, throwOff;
+    int systemDpi, windowDpi;
+    std::string band;
   } cases[] = {
-      // A 286 x 188 px client area in a 292 x 216 px window: 28 px of frame above and below it.
-      {96, "ClipCursor(120,98,372,246)", "SetCursorPos(122,100)"},
-      // 120 dpi: 12 twips a pixel, a 358 x 235 px client area (357.5 rounds to even).
-      {120, "ClipCursor(120,98,444,293)", "SetCursorPos(122,100)"},
+      // At 2900,1600 on a 4K screen: 20 px inside the outer left edge and the client area (the
+      // headless frame is 3 px, with a 22 px caption), to 20 px inside the right and bottom edges.
+      {96, 96, "ClipCursor(2920,1648,3172,1796)"},    // a 286 x 188 px client area
+      {120, 120, "ClipCursor(2920,1648,3244,1843)"},  // 358 x 235
+      {144, 144, "ClipCursor(2920,1648,3315,1890)"},  // 429 x 282
+      {168, 168, "ClipCursor(2920,1648,3386,1937)"},  // 500 x 329
+      {192, 192, "ClipCursor(2920,1648,3458,1984)"},  // 572 x 376
+      {240, 240, "ClipCursor(2920,1648,3601,2078)"},  // 715 x 470
+      {96, 144, "ClipCursor(2920,1648,3315,1890)"},   // gone to a 150 % monitor, the system at 96 dpi
   };
+  ui_.setScreenSize({3840, 2160});
   for (const auto& c : cases) {
-    ui_.setSystemDpi({c.dpi, c.dpi});
+    SCOPED_TRACE(::testing::Message() << c.windowDpi << " dpi, the system at " << c.systemDpi);
+    ui_.setSystemDpi({c.systemDpi, c.systemDpi});
+    ui_.openAt(lock_, 2900, 1600);
     whileLocked([&] {
-      ui_.moveTo(lock_, 100, 50);
+      if (c.windowDpi != c.systemDpi) ui_.changeDpi(lock_, {c.windowDpi, c.windowDpi});
       system_.calls.clear();
       ui_.advance(30);
       EXPECT_EQ(system_.callsStartingWith("ClipCursor"), std::vector<std::string>(3, c.band));
-      ui_.moveTo(lock_, 0, 0);
-      ui_.advance(10);
-      EXPECT_NE(system_.callsStartingWith("ClipCursor").back(), c.band) << "the band moves with the window";
 
-      ui_.moveTo(lock_, 100, 50);
-      system_.calls.clear();
       lock_.Timer3.setEnabled(false);
+      system_.calls.clear();
       ui_.moveMouse(&text1(), 5, 5);
-      EXPECT_EQ(system_.calls, (std::vector<std::string>{"mouse_event(6,0,0,0,0)", c.throwOff}));
+      EXPECT_EQ(system_.calls, (std::vector<std::string>{"mouse_event(6,0,0,0,0)", "SetCursorPos(2922,1650)"}));
       EXPECT_TRUE(text1().hasFocus());
       EXPECT_TRUE(lock_.Timer3.enabled()) << "the throw-off counts as activity";
       endSession();
@@ -118,22 +124,96 @@ TEST_F(LockWindowTest, ConfinementFollowsTheWindowOnEveryTick) {
   }
 }
 
-TEST_F(LockWindowTest, ConfinementTakesANewDpiAtTheNextTick) {
+// Another program may move or disable any window; a monitor may go away. On the next tick the
+// lock window is back at its place, wholly on a monitor, and takes input.
+TEST_F(LockWindowTest, AMovedOrDisabledLockIsBackOnTheNextTick) {
+  ui_.setScreenSize({1920, 1080});
+  ui_.openAt(lock_, 1500, 800);
   whileLocked([&] {
-    ui_.moveTo(lock_, 100, 50);
     ui_.advance(10);
-    EXPECT_EQ(system_.callsStartingWith("ClipCursor").back(), "ClipCursor(120,98,372,246)");
-    // At 144 dpi the window is laid out again: a 429 x 282 px client area, 10 twips a pixel.
-    ui_.changeDpi(lock_, {144, 144});
+    const std::string band = system_.callsStartingWith("ClipCursor").back();
+    EXPECT_EQ(band, "ClipCursor(1520,848,1772,996)");
+
+    ui_.moveTo(lock_, 3000, 3000);
     system_.calls.clear();
     ui_.advance(10);
-    EXPECT_EQ(system_.callsStartingWith("ClipCursor"), std::vector<std::string>{"ClipCursor(120,98,515,340)"});
-    lock_.Timer3.setEnabled(false);
+    EXPECT_EQ(lock_.geometry().left, 1500 * 15);
+    EXPECT_EQ(system_.callsStartingWith("ClipCursor"), std::vector<std::string>{band}) << "the band of its place";
+
+    ui_.disable(lock_);
+    EXPECT_FALSE(lock_.isEnabled());
+    ui_.advance(10);
+    EXPECT_TRUE(lock_.isEnabled());
+
+    // The screen shrinks under it, as when its monitor goes: wholly onto what is left.
+    ui_.setScreenSize({1024, 768});
     system_.calls.clear();
-    ui_.moveMouse(&text1(), 5, 5);
-    EXPECT_EQ(system_.callsStartingWith("SetCursorPos"), std::vector<std::string>{"SetCursorPos(122,100)"});
+    ui_.advance(10);
+    EXPECT_EQ(lock_.geometry().left, (1024 - 292) * 15);
+    EXPECT_EQ(lock_.geometry().top, (768 - 216) * 15);
+    EXPECT_EQ(system_.callsStartingWith("ClipCursor"), std::vector<std::string>{"ClipCursor(752,600,1004,748)"});
     endSession();
   });
+}
+
+// Its own screensaver disables the lock window while it is up, as any modal window does: that
+// is no reason to enable it, but another program's disabling meanwhile is undone once it closes.
+TEST_F(LockWindowTest, ItsOwnScreensaverKeepsItDisabledUntilItCloses) {
+  setStored({{"屏保", true}, {"屏保时间", 1.0}});
+  whileLocked([&] {
+    ui_.then([&] {
+      EXPECT_FALSE(lock_.isEnabled());
+      ui_.disable(lock_);
+      ui_.advance(1000);
+      EXPECT_FALSE(lock_.isEnabled()) << "not over its own screensaver";
+      ui_.type("a");  // closes the screensaver
+    });
+    ui_.advance(60'000);
+    EXPECT_EQ(ui_.pendingSteps(), 0u);
+    ui_.advance(10);
+    EXPECT_TRUE(lock_.isEnabled());
+    endSession();
+  });
+}
+
+// Taken down with a parent or an owner of another program's, the lock opens again at once: a new
+// window, the same password, the system and the keyboard held all along, the idle watch counting
+// afresh. A key going to another program while there is no window asks for nothing; once the new
+// window is up, such a key brings it forward.
+TEST_F(LockWindowTest, ALockWindowTakenDownOpensAgainHoldingTheSystem) {
+  using F = platform::AccessibilityFeature;
+  system_.accessibility = {{F::StickyKeys, 0x4 | 0x8}};
+  const auto before = system_.accessibility;
+  ui_.then([&] {
+    typeAndEnter("123");
+    ui_.advance(5000);
+    system_.calls.clear();
+    ui_.destroy(lock_);
+    ASSERT_FALSE(lock_.isLoaded());
+    EXPECT_TRUE(system_.keyboardHeld()) << "the hook stays while the window opens again";
+    system_.keyToAnotherProgram();
+    EXPECT_TRUE(system_.calls.empty()) << "nothing to bring forward: " << ::testing::PrintToString(system_.calls);
+  });
+  ui_.then([&] {
+    ASSERT_TRUE(lock_.isLoaded());
+    EXPECT_EQ(ui_.active(), &lock_);
+    EXPECT_EQ(system_.calls, std::vector<std::string>{"SetWindowPos(-1,0,0,0,0,1)"})
+        << "the open step's topmost call only: nothing given back, nothing set again";
+    EXPECT_EQ(lock_.LastActivityTime(), system_.now());
+    EXPECT_EQ(text1().text(), "");
+    ui_.advance(10);
+    EXPECT_EQ(system_.callsStartingWith("ClipCursor").size(), 1u);
+    system_.keyToAnotherProgram();
+    EXPECT_EQ(system_.callsStartingWith("SetForegroundWindow").size(), 1u);
+    EXPECT_EQ(system_.foregroundTaken, lock_.handle());
+    typeAndEnter("408317");
+  });
+  lock_.lock(owner_);
+  ASSERT_FALSE(lock_.isLoaded());
+  EXPECT_EQ(system_.callsStartingWith("ClipCursor(NULL)").size(), 1u);
+  EXPECT_EQ(system_.callsStartingWith("ReleaseKeyboard").size(), 1u);
+  EXPECT_EQ(system_.callsStartingWith("HoldKeyboard").size(), 0u) << "not installed again for the new window";
+  EXPECT_EQ(system_.accessibility, before) << "given back as the lock found them, not as the second window did";
 }
 
 // What another program does to the lock window is undone on the next tick, once.
@@ -217,6 +297,23 @@ TEST_F(LockWindowTest, PointerMovesOverTheSurfaceFollowTheRule) {
   });
 }
 
+// At 200 % a pixel is 7.5 twips: the same pixel again is the same position, as stored.
+TEST_F(LockWindowTest, APointerEventRepeatingThePlaceIsNoActivityAtFractionalScales) {
+  ui_.setSystemDpi({192, 192});
+  whileLocked([&] {
+    ui_.moveMouse(337.5f, 450);  // 45 px: the mark
+    ui_.moveMouse(352.5f, 450);  // 47 px
+    EXPECT_EQ(lock_.LastPointerPosition().X, 352) << "halves go to even";
+    ui_.advance(2000);
+    const platform::LocalTime before = lock_.LastActivityTime();
+    ui_.moveMouse(352.5f, 450);
+    EXPECT_EQ(lock_.LastActivityTime(), before) << "47 px again";
+    ui_.moveMouse(360, 450);
+    EXPECT_EQ(lock_.LastActivityTime(), system_.now());
+    endSession();
+  });
+}
+
 TEST_F(LockWindowTest, PasswordChecks) {
   const struct {
     Value stored;
@@ -288,15 +385,33 @@ TEST_F(LockWindowTest, EveryOpeningStartsEmpty) {
   });
 }
 
-TEST_F(LockWindowTest, AnUnreadableFileNeitherUnlocksNorLocksOutForGood) {
+// Only the password read when the lock opened opens it: nothing of Velmora's can change the file
+// while locked, so whatever else writes to it, or spoils it, opens nothing and locks nobody out.
+TEST_F(LockWindowTest, ThePasswordIsTheOneReadWhenTheLockOpened) {
+  setStored({{"密码", store::EncodePassword("abc")}});
+  const struct {
+    const char* what;
+    std::function<void()> change;
+  } changes[] = {
+      {"an empty password written", [&] { setStored({{"密码", store::EncodePassword("")}}); }},
+      {"no password written", [&] { setStored({{"密码", std::monostate{}}}); }},
+      {"garbage written over the file",
+       [&] { std::ofstream(storePath(), std::ios::binary | std::ios::trunc) << "damaged beyond repair"; }},
+      {"the file deleted", [&] { std::filesystem::remove(storePath()); }},
+  };
   whileLocked([&] {
-    { std::ofstream(storePath(), std::ios::binary | std::ios::trunc) << "damaged beyond repair"; }
-    typeAndEnter("wrong");
-    EXPECT_TRUE(lock_.isLoaded());
-    EXPECT_EQ(label5(), "无法读取设置文件");
-    ui_.type("");
+    for (const auto& c : changes) {
+      SCOPED_TRACE(c.what);
+      c.change();
+      for (const char* typed : {"", "408317", "abcd"}) {
+        text1().setText("");
+        typeAndEnter(typed);
+        ASSERT_TRUE(lock_.isLoaded()) << "unlocked by \"" << typed << "\"";
+        EXPECT_EQ(label5(), "密码错误，重输！");
+      }
+    }
     text1().setText("");
-    typeAndEnter("408317");  // the password read when the lock opened
+    typeAndEnter("abc");
     EXPECT_FALSE(lock_.isLoaded());
   });
 }
@@ -318,9 +433,15 @@ TEST_F(LockWindowTest, TheFocusIsInText1AgainAfterAnotherProgram) {
 
 TEST_F(LockWindowTest, ALockThatCannotHoldTheKeyboardIsRefusedBeforeItChangesAnything) {
   system_.holdKeyboardResult = false;
-  // No step is queued: a lock that opened would fail the test when its loop found none.
-  lock_.showModal(owner_);
+  // The box stays up a while: whatever of a lock existed meanwhile (a window, its timers) would
+  // show, and so would a lock that opened after it, whose loop finds no step.
+  ui_.onMessageBox = [&](const ui::headless::ShownMessage&) {
+    EXPECT_EQ(ui_.active(), &owner_) << "no other window is up";
+    ui_.advance(1000);
+  };
+  lock_.lock(owner_);
   EXPECT_FALSE(lock_.isLoaded());
+  EXPECT_FALSE(lock_.isLocked());
   EXPECT_EQ(system_.calls, std::vector<std::string>{"HoldKeyboard"});
   ASSERT_EQ(ui_.messages.size(), 1u);
   EXPECT_EQ(ui_.messages[0].text, "无法加锁，无法拦截键盘输入。");
@@ -373,8 +494,8 @@ TEST_F(LockWindowTest, UnderTheScreensaverAKeyTakesTheForegroundBackForIt) {
 }
 
 TEST_F(LockWindowTest, AfterSleepOrASessionSwitchClipHookAndTopPlaceAreTakenAtOnce) {
+  ui_.openAt(lock_, 100, 50);
   whileLocked([&] {
-    ui_.moveTo(lock_, 100, 50);
     system_.calls.clear();
     ui_.resume();
     EXPECT_EQ(system_.calls, (std::vector<std::string>{"ClipCursor(120,98,372,246)", "RenewKeyboardHold",
@@ -402,6 +523,69 @@ TEST_F(LockWindowTest, AccessibilityHotKeysAreOffWhileLockedAndGivenBackAsTheyWe
   EXPECT_EQ(system_.callsStartingWith("SetAccessibilityFlags"),
             (std::vector<std::string>{"SetAccessibilityFlags(StickyKeys,12)", "SetAccessibilityFlags(HighContrast,4)"}));
   EXPECT_EQ(system_.accessibility, before);
+}
+
+// Wrong passwords are told only in Label5 while locked; once the lock opens, the owner hears of
+// those typed more than 30 seconds before the right one, in one box.
+TEST_F(LockWindowTest, TheOwnerHearsOfWrongPasswordsOnceTheLockOpens) {
+  const struct {
+    std::vector<int> wrongAt;  // seconds after the lock opened
+    int unlockAt;
+    std::string told;  // empty: no box
+  } cases[] = {
+      {{}, 40, ""},
+      {{0}, 30, ""},  // the owner's own slip, 30 s before
+      {{0}, 31, "锁定期间有 1 次错误的解锁尝试，最近一次在 08:00:00。"},
+      {{0, 10, 45, 59}, 60, "锁定期间有 2 次错误的解锁尝试，最近一次在 08:00:10。"},
+      {{5, 5, 5, 3600}, 3700, "锁定期间有 4 次错误的解锁尝试，最近一次在 09:00:00。"},
+  };
+  for (const auto& c : cases) {
+    ui_.messages.clear();
+    ui_.advance(1000 - ui_.nowMs() % 1000);
+    system_.clockOffset = -ui_.nowMs() / 1000;  // the lock opens at 08:00:00
+    whileLocked([&] {
+      const std::int64_t openedMs = ui_.nowMs();
+      for (int at : c.wrongAt) {
+        ui_.advance(openedMs + at * 1000 - ui_.nowMs());
+        text1().setText("");
+        typeAndEnter("1");
+      }
+      EXPECT_TRUE(ui_.messages.empty()) << "nothing but Label5 while locked";
+      ui_.advance(openedMs + c.unlockAt * 1000 - ui_.nowMs());
+      text1().setText("");
+      typeAndEnter("408317");
+      ASSERT_FALSE(lock_.isLoaded());
+    });
+    if (c.told.empty()) {
+      EXPECT_TRUE(ui_.messages.empty());
+      continue;
+    }
+    ASSERT_EQ(ui_.messages.size(), 1u) << c.told;
+    EXPECT_EQ(ui_.messages[0].title, "提示！");
+    EXPECT_EQ(ui_.messages[0].text, c.told);
+    EXPECT_EQ(ui_.messages[0].owner, &owner_);
+  }
+}
+
+// Each lock counts its own; a lock that opened again counts on, and a session's end tells nothing.
+TEST_F(LockWindowTest, WrongPasswordsCountPerLockAndAcrossAWindowThatOpenedAgain) {
+  whileLocked([&] {
+    typeAndEnter("1");
+    ui_.advance(31'000);
+    endSession();
+  });
+  EXPECT_TRUE(ui_.messages.empty());
+  ui_.then([&] {
+    typeAndEnter("2");
+    ui_.destroy(lock_);
+  });
+  ui_.then([&] {
+    ui_.advance(31'000);
+    typeAndEnter("408317");
+  });
+  lock_.lock(owner_);
+  ASSERT_EQ(ui_.messages.size(), 1u);
+  EXPECT_EQ(ui_.messages[0].text.rfind("锁定期间有 1 次", 0), 0u) << ui_.messages[0].text;
 }
 
 // --- The lock window as the main window opens it
@@ -449,16 +633,48 @@ TEST_F(MainWindowLockTest, AStoreThatCannotBeReadIsToldInsteadOfLocking) {
     c.spoil(storePath());
     system_.calls.clear();
     ui_.messages.clear();
-    // No step is queued: a lock that opened would fail the test when its loop found none.
+    // The box stays up a while: whatever of a lock existed meanwhile (a window, its timers) would
+    // show, and so would a lock that opened after it, whose loop finds no step.
+    ui_.onMessageBox = [&](const ui::headless::ShownMessage&) {
+      EXPECT_EQ(ui_.active(), &main_) << "no other window is up";
+      ui_.advance(1000);
+    };
     menuItem(main_, "立即加锁(&L)").Click();
+    ui_.onMessageBox = nullptr;
     EXPECT_EQ(locked(), nullptr);
     EXPECT_TRUE(system_.calls.empty()) << "nothing of a lock was set up: " << ::testing::PrintToString(system_.calls);
+    EXPECT_TRUE(main_.isEnabled());
     ASSERT_EQ(ui_.messages.size(), 1u);
     EXPECT_EQ(ui_.messages[0].title, "警告！");
     EXPECT_EQ(ui_.messages[0].text, "无法加锁，设置文件无法使用：\n" + storePath() + "\n" + c.reason);
     EXPECT_EQ(ui_.messages[0].owner, &main_);
     main_.close();
   }
+}
+
+// The main window's handler goes on only once the lock has ended: a lock window taken down by
+// anything else opens again, and the end of the session, told to either window, ends the lock.
+TEST_F(MainWindowLockTest, OnlyThePasswordOrTheSessionsEndLetTheHandlerGoOn) {
+  main_.show();
+  ui_.then([&] {
+    ui::Form* lock = locked();
+    ASSERT_NE(lock, nullptr);
+    ui_.requestClose(main_, ui::CloseReason::User);
+    ui_.destroy(*lock);
+  });
+  ui_.then([&] {
+    ASSERT_NE(locked(), nullptr) << "open again";
+    EXPECT_TRUE(main_.isLoaded()) << "the owner of a lock is not closed";
+    system_.calls.clear();
+    ui_.requestClose(main_, ui::CloseReason::SessionEnd);
+  });
+  menuItem(main_, "立即加锁(&L)").Click();
+  EXPECT_EQ(ui_.pendingSteps(), 0u);
+  EXPECT_FALSE(main_.isLoaded());
+  EXPECT_EQ(system_.calls, (std::vector<std::string>{"SystemParametersInfo(97,0,1,0)", "ReleaseKeyboard",
+                                                     "ShowCursor(TRUE)", "ClipCursor(NULL)",
+                                                     "SystemParametersInfo(17,1,0,0)"}))
+      << "the lock gave the system back before its owner closed";
 }
 
 TEST_F(MainWindowLockTest, LockNowTileFallsAfterUnlockingButTheMenuLeavesTilesAlone) {

@@ -299,7 +299,7 @@ TEST_F(ScreensaverOverLockTest, ClosingRestartsTheIdleWatchAndTheKeyNeverReaches
     EXPECT_EQ(control<ui::TextBox>(lock_, "Text1").text(), "08317");
     ui_.requestClose(lock_, ui::CloseReason::SessionEnd);
   });
-  lock_.showModal(main_);
+  lock_.lock(main_);
 }
 
 }  // namespace

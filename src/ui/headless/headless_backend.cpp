@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cctype>
 #include <stdexcept>
+#include <tuple>
 #include <utility>
 
 namespace ui::headless {
@@ -127,12 +128,15 @@ class HeadlessForm : public FormPeer {
     if (!placed_) {
       placed_ = true;
       HeadlessForm* o = owner_ ? backend_.peerOf(*owner_) : nullptr;
-      if (form_.design().startPosition == StartPosition::CenterOwner && o) {
+      if (auto at = backend_.openAt_.find(&form_); at != backend_.openAt_.end()) {
+        std::tie(left_, top_) = at->second;
+      } else if (form_.design().startPosition == StartPosition::CenterOwner && o) {
         left_ = o->left_ + (o->outerW() - outerW()) / 2.0;
         top_ = o->top_ + (o->outerH() - outerH()) / 2.0;
       }
     }
     shown_ = true;
+    if (held_ && !heldKnown_) holdPlace(true);
     // The newest window shown becomes the active one.
     auto& list = backend_.forms_;
     list.erase(std::remove(list.begin(), list.end(), this), list.end());
@@ -149,6 +153,44 @@ class HeadlessForm : public FormPeer {
     return {left_ * tx, top_ * ty, outerW() * tx, outerH() * ty, client_.width * tx, client_.height * ty};
   }
   NativeHandle handle() const override { return reinterpret_cast<NativeHandle>(this); }
+  void holdPlace(bool hold) override {
+    held_ = hold;
+    heldKnown_ = hold && shown_;
+    if (heldKnown_) heldLeft_ = left_, heldTop_ = top_;
+  }
+  bool restorePlace() override {
+    if (!heldKnown_) return false;
+    bool restored = keepOnScreen();
+    if (left_ != heldLeft_ || top_ != heldTop_) {
+      left_ = heldLeft_;
+      top_ = heldTop_;
+      restored = true;
+    }
+    return restored;
+  }
+  bool isEnabled() const override { return enabled_ && !modalOver(); }
+  bool restoreEnabled() override {
+    if (enabled_ || modalOver()) return false;
+    enabled_ = true;
+    return true;
+  }
+
+  // A modal window of the program is up over this one: a message box, or a modal window opened after it.
+  bool modalOver() const {
+    if (backend_.openMessageBoxes_ > 0) return true;
+    const auto& modal = backend_.modal_;
+    auto mine = std::find(modal.begin(), modal.end(), &form_);
+    return mine == modal.end() ? !modal.empty() : mine + 1 != modal.end();
+  }
+  // The held place moves wholly onto the screen when it is not.
+  bool keepOnScreen() {
+    const double left = std::max(0.0, std::min(heldLeft_, static_cast<double>(backend_.screen_.width - outerW())));
+    const double top = std::max(0.0, std::min(heldTop_, static_cast<double>(backend_.screen_.height - outerH())));
+    if (left == heldLeft_ && top == heldTop_) return false;
+    heldLeft_ = left;
+    heldTop_ = top;
+    return true;
+  }
 
   int outerW() const { return client_.width + frame_.width; }
   int outerH() const { return client_.height + frame_.height; }
@@ -162,6 +204,10 @@ class HeadlessForm : public FormPeer {
   double left_ = 0, top_ = 0;  // pixels; centring may leave half a one
   bool placed_ = false;
   bool shown_ = false;
+  bool enabled_ = true;  // false once another program disabled it
+  bool held_ = false;
+  bool heldKnown_ = false;  // held and shown: the place below is the held one
+  double heldLeft_ = 0, heldTop_ = 0;
   int repaints_ = 0;
 };
 
@@ -201,7 +247,9 @@ void HeadlessBackend::messageBox(Form* owner, const std::string& text, const std
   if (!back || !back->shown_) back = foreground_;
   deactivate();
   messages.push_back({text, title, owner});
+  ++openMessageBoxes_;
   if (onMessageBox) onMessageBox(messages.back());
+  --openMessageBoxes_;
   if (exists(back)) activate(back, Activation::FromElsewhere);
 }
 
@@ -290,6 +338,14 @@ void HeadlessBackend::moveTo(Form& form, int leftPx, int topPx) {
     f->top_ = topPx;
     f->placed_ = true;
   }
+}
+
+void HeadlessBackend::disable(Form& form) {
+  if (HeadlessForm* f = peerOf(form)) f->enabled_ = false;
+}
+
+void HeadlessBackend::destroy(Form& form) {
+  if (peerOf(form)) form.raiseDestroyed();
 }
 
 HeadlessForm* HeadlessBackend::peerOf(const Form& form) const {

@@ -37,11 +37,13 @@ class HeadlessBackend : public Backend {
   void run(Form& main) override;
   void messageBox(Form* owner, const std::string& text, const std::string& title) override;
   Dpi systemDpi() const override { return systemDpi_; }
-  PixelSize screenSize() const override { return {1024, 768}; }
+  PixelSize screenSize() const override { return screen_; }
 
   // --- What a test sets up and reads
   // The DPI windows open at from now on.
   void setSystemDpi(Dpi dpi) { systemDpi_ = dpi; }
+  // The one monitor, at the origin (1024 x 768 unless set).
+  void setScreenSize(PixelSize screen) { screen_ = screen; }
   // A loaded window goes to a monitor of another DPI, as the platform reports it.
   void changeDpi(Form& form, Dpi dpi);
   // What the backend was last given, in pixels: a window's client area, a control's place in
@@ -64,8 +66,16 @@ class HeadlessBackend : public Backend {
   Form* active() const;
   bool isShown(const Form& form) const;
   int repaints(const Form& form) const;
-  // Places a loaded window (outer left and top, in pixels).
+  // Where a window opens the next time it is shown, whatever its start-up rule (outer left and
+  // top, in pixels).
+  void openAt(const Form& form, int leftPx, int topPx) { openAt_[&form] = {leftPx, topPx}; }
+  // Places a loaded window (outer left and top, in pixels), as the user or another program
+  // would: one whose place is held goes back at its next restorePlace.
   void moveTo(Form& form, int leftPx, int topPx);
+  // What another program may do to any window: disable it, or destroy it (taking it down with a
+  // parent or an owner of its own).
+  void disable(Form& form);
+  void destroy(Form& form);
 
   // The window the system holds active: the activation moves as the platform's does. Showing a
   // window activates it; a message box takes the activation from the active window and gives it
@@ -99,6 +109,9 @@ class HeadlessBackend : public Backend {
   const HeadlessControl& peerOf(const Control& control) const;
 
   Dpi systemDpi_;
+  PixelSize screen_{1024, 768};
+  std::map<const Form*, std::pair<int, int>> openAt_;
+  int openMessageBoxes_ = 0;
   std::int64_t nowMs_ = 0;
   std::uint64_t timerSeq_ = 0;
   std::deque<std::function<void()>> script_;

@@ -95,6 +95,10 @@ class Win32Form : public FormPeer {
   void focusSelf() override { SetFocus(hwnd_); }
   Geometry geometry() const override;
   NativeHandle handle() const override { return reinterpret_cast<NativeHandle>(hwnd_); }
+  void holdPlace(bool hold) override;
+  bool restorePlace() override;
+  bool isEnabled() const override { return IsWindowEnabled(hwnd_) != FALSE; }
+  bool restoreEnabled() override;
 
   static LRESULT CALLBACK windowProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp);
   static LRESULT CALLBACK controlProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp, UINT_PTR, DWORD_PTR ref);
@@ -104,6 +108,13 @@ class Win32Form : public FormPeer {
     return it == controls_.end() ? nullptr : it->second;
   }
   HWND hwnd() const { return hwnd_; }
+  // The system destroyed the window without us: nothing of it is left to unbind or destroy, but
+  // the session notices it asked for are given back by its handle all the same.
+  void forget() {
+    WTSUnRegisterSessionNotification(hwnd_);
+    backend_.forms_.erase(hwnd_);
+    hwnd_ = nullptr;
+  }
   HACCEL accelerators() const { return accel_; }
   Form& form() { return form_; }
   double twipsPerPixelX() const { return twipsPerPixel(form_.dpi().x); }
@@ -119,6 +130,11 @@ class Win32Form : public FormPeer {
   void setIcons(Dpi dpi);
   void onDpiChanged(Dpi dpi, const RECT& suggested);
   void paintLines(HDC dc);
+  bool isTopLevel() const { return GetAncestor(hwnd_, GA_PARENT) == GetDesktopWindow(); }
+  void holdBack(WINDOWPOS& pos) const;
+  void takeBack();
+  bool keepOnMonitor();
+  friend class OwnMove;
   HBRUSH backBrush() const { return backBrush_.get() ? backBrush_.get() : GetSysColorBrush(COLOR_BTNFACE); }
   COLORREF backColor() const {
     return form_.design().backColor ? toColorRef(*form_.design().backColor) : GetSysColor(COLOR_BTNFACE);
@@ -136,6 +152,26 @@ class Win32Form : public FormPeer {
   UINT_PTR nextTimerId_ = 1;
   int nextControlId_ = kFirstControlId;
   bool placed_ = false;
+  bool held_ = false;
+  bool heldKnown_ = false;  // held and shown: heldPlace_ is where the window stays
+  RECT heldPlace_{};
+  bool heldTopmost_ = false;
+  int ownMoves_ = 0;  // the window's own moves and sizes under way
+};
+
+// The window's own moves and sizes (its start-up place, its layout at a DPI) are never held back:
+// they give it its held place.
+class OwnMove {
+ public:
+  explicit OwnMove(Win32Form& form) : form_(form) { ++form_.ownMoves_; }
+  ~OwnMove() {
+    if (--form_.ownMoves_ == 0 && form_.heldKnown_) GetWindowRect(form_.hwnd_, &form_.heldPlace_);
+  }
+  OwnMove(const OwnMove&) = delete;
+  OwnMove& operator=(const OwnMove&) = delete;
+
+ private:
+  Win32Form& form_;
 };
 
 class Win32Control : public ControlPeer {
@@ -347,6 +383,7 @@ Dpi Win32Form::dpi() const {
 }
 
 void Win32Form::resize(PixelSize size, bool clientArea) {
+  const OwnMove own(*this);
   RECT r{0, 0, size.width, size.height};
   if (clientArea) {
     const auto style = static_cast<DWORD>(GetWindowLongPtrW(hwnd_, GWL_STYLE));
@@ -380,6 +417,7 @@ void Win32Form::resize(PixelSize size, bool clientArea) {
 }
 
 void Win32Form::onDpiChanged(Dpi dpi, const RECT& suggested) {
+  const OwnMove own(*this);
   // The place the system suggests on the new monitor; the size follows from the design.
   SetWindowPos(hwnd_, nullptr, suggested.left, suggested.top, suggested.right - suggested.left,
                suggested.bottom - suggested.top, SWP_NOZORDER | SWP_NOACTIVATE);
@@ -389,6 +427,7 @@ void Win32Form::onDpiChanged(Dpi dpi, const RECT& suggested) {
 
 void Win32Form::show() {
   if (!placed_) {
+    const OwnMove own(*this);
     placed_ = true;
     StartPosition start = form_.design().startPosition;
     RECT me;
@@ -408,6 +447,74 @@ void Win32Form::show() {
                                                       : SW_SHOW);
   SetForegroundWindow(hwnd_);
   UpdateWindow(hwnd_);
+  if (held_ && !heldKnown_) holdPlace(true);
+}
+
+void Win32Form::holdPlace(bool hold) {
+  held_ = hold;
+  heldKnown_ = hold && IsWindowVisible(hwnd_);
+  if (!heldKnown_) return;
+  GetWindowRect(hwnd_, &heldPlace_);
+  heldTopmost_ = (GetWindowLongPtrW(hwnd_, GWL_EXSTYLE) & WS_EX_TOPMOST) != 0;
+}
+
+// Another program's move or size is held back: the window stays at its held place. A minimised
+// window goes its own way (restoring it brings it back here), and a re-parented one is taken
+// back first.
+void Win32Form::holdBack(WINDOWPOS& pos) const {
+  if (IsIconic(hwnd_) || !isTopLevel()) return;
+  pos.x = heldPlace_.left;
+  pos.y = heldPlace_.top;
+  pos.cx = heldPlace_.right - heldPlace_.left;
+  pos.cy = heldPlace_.bottom - heldPlace_.top;
+}
+
+// Back to a top-level window of its owner, at its place among the windows.
+void Win32Form::takeBack() {
+  SetParent(hwnd_, nullptr);
+  SetWindowLongPtrW(hwnd_, GWLP_HWNDPARENT, reinterpret_cast<LONG_PTR>(owner_));
+  if (heldTopmost_) SetWindowPos(hwnd_, HWND_TOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+}
+
+// A held place that no longer lies wholly on a monitor (its monitor went away, or it never did)
+// moves into the work area of the nearest one.
+bool Win32Form::keepOnMonitor() {
+  MONITORINFO monitor{};
+  monitor.cbSize = sizeof monitor;
+  if (!GetMonitorInfoW(MonitorFromRect(&heldPlace_, MONITOR_DEFAULTTONEAREST), &monitor)) return false;
+  RECT on;
+  IntersectRect(&on, &heldPlace_, &monitor.rcMonitor);
+  if (EqualRect(&on, &heldPlace_)) return false;
+  const RECT& work = monitor.rcWork;
+  const LONG left = std::max(work.left, std::min(heldPlace_.left, work.right - (heldPlace_.right - heldPlace_.left)));
+  const LONG top = std::max(work.top, std::min(heldPlace_.top, work.bottom - (heldPlace_.bottom - heldPlace_.top)));
+  OffsetRect(&heldPlace_, left - heldPlace_.left, top - heldPlace_.top);
+  return true;
+}
+
+bool Win32Form::restorePlace() {
+  if (!heldKnown_) return false;
+  bool restored = false;
+  // Re-parented, or given to another owner (an owner that is gone stays as it was).
+  if (!isTopLevel() || (IsWindow(owner_) && GetWindow(hwnd_, GW_OWNER) != owner_)) {
+    takeBack();
+    restored = true;
+  }
+  restored |= keepOnMonitor();
+  RECT now;
+  GetWindowRect(hwnd_, &now);
+  if (!IsIconic(hwnd_) && !EqualRect(&now, &heldPlace_)) {
+    SetWindowPos(hwnd_, nullptr, heldPlace_.left, heldPlace_.top, heldPlace_.right - heldPlace_.left,
+                 heldPlace_.bottom - heldPlace_.top, SWP_NOZORDER | SWP_NOACTIVATE);
+    restored = true;
+  }
+  return restored;
+}
+
+bool Win32Form::restoreEnabled() {
+  if (IsWindowEnabled(hwnd_) || backend_.modalOver(form_)) return false;
+  EnableWindow(hwnd_, TRUE);
+  return true;
 }
 
 Geometry Win32Form::geometry() const {
@@ -441,8 +548,12 @@ LRESULT CALLBACK Win32Form::windowProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp
   if (msg == WM_NCDESTROY) {
     // Destroyed by the system rather than by us: an owner going away, inside our own destruction
     // of that owner. Outside one, the message was posted or sent by another program and the
-    // window lives on.
-    if (!self->backend_.destroying_ || InSendMessage()) return 0;
+    // window lives on, or a parent or owner of another program's took it down: which of the two
+    // shows once the message has been handled.
+    if (!self->backend_.destroying_ || InSendMessage()) {
+      self->backend_.lookForLostWindows();
+      return 0;
+    }
     // Unbind, then let the form run its unload step.
     WTSUnRegisterSessionNotification(hwnd);
     SetWindowLongPtrW(hwnd, GWLP_USERDATA, 0);
@@ -461,6 +572,13 @@ LRESULT CALLBACK Win32Form::windowProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp
 
 LRESULT CALLBACK Win32Form::controlProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp, UINT_PTR, DWORD_PTR ref) {
   auto* self = reinterpret_cast<Win32Form*>(ref);
+  // A text box keeps the mask and the limit it was made with, whatever another program sends it.
+  if (msg == EM_SETPASSWORDCHAR || msg == EM_SETLIMITTEXT) {
+    if (auto* box = dynamic_cast<TextBox*>(self->controlFor(hwnd))) {
+      if (msg == EM_SETPASSWORDCHAR) wp = box->isPassword() ? L'*' : 0;
+      else wp = static_cast<WPARAM>(box->maxLength());
+    }
+  }
   LRESULT result = DefSubclassProc(hwnd, msg, wp, lp);
   if (msg == WM_SETFOCUS || msg == WM_KILLFOCUS) {
     if (Control* c = self->controlFor(hwnd)) {
@@ -587,9 +705,18 @@ LRESULT Win32Form::handle(UINT msg, WPARAM wp, LPARAM lp) {
     case WM_DPICHANGED:
       onDpiChanged({LOWORD(wp), HIWORD(wp)}, *reinterpret_cast<const RECT*>(lp));
       return 0;
-    case WM_SYSCOMMAND:
+    case WM_SYSCOMMAND: {
+      const WPARAM command = wp & 0xFFF0;
       // A lone Alt starts menu mode; a window without a menu bar has nothing to show for it.
-      if ((wp & 0xFFF0) == SC_KEYMENU && form_.menus().empty()) return 0;
+      if (command == SC_KEYMENU && form_.menus().empty()) return 0;
+      // A window whose place is held refuses the system's move and size commands, whether they
+      // come from its frame, the keyboard or another program.
+      if (held_ && (command == SC_MOVE || command == SC_SIZE || command == SC_MINIMIZE || command == SC_MAXIMIZE))
+        return 0;
+      break;
+    }
+    case WM_WINDOWPOSCHANGING:
+      if (heldKnown_ && !ownMoves_) holdBack(*reinterpret_cast<WINDOWPOS*>(lp));
       break;
     case WM_APPCOMMAND:
       if (form_.design().takesAppCommands) return TRUE;  // handled: the shell never sees it
@@ -677,7 +804,31 @@ HFONT Win32Backend::font(const Font& f, int heightPixels) {
 
 void Win32Backend::messageBox(Form* owner, const std::string& text, const std::string& title) {
   HWND parent = owner && owner->isLoaded() ? reinterpret_cast<HWND>(owner->handle()) : GetActiveWindow();
+  ++messageBoxes_;
   MessageBoxW(parent, widen(text).c_str(), widen(title).c_str(), MB_OK);
+  --messageBoxes_;
+}
+
+bool Win32Backend::modalOver(const Form& form) const {
+  if (messageBoxes_ > 0) return true;
+  auto mine = std::find(modal_.begin(), modal_.end(), &form);
+  return mine == modal_.end() ? !modal_.empty() : mine + 1 != modal_.end();
+}
+
+void Win32Backend::lookForLostWindows() {
+  lostWindowsPending_ = true;
+  PostThreadMessageW(GetCurrentThreadId(), WM_NULL, 0, 0);  // the next turn of the loop looks
+}
+
+// A window the system destroyed without us (with a parent or owner of another program's) runs
+// its unload step as any closed window does.
+void Win32Backend::findLostWindows() {
+  lostWindowsPending_ = false;
+  std::vector<Win32Form*> lost;
+  for (auto& [hwnd, peer] : forms_)
+    if (!IsWindow(hwnd)) lost.push_back(peer);
+  for (Win32Form* peer : lost) peer->forget();
+  for (Win32Form* peer : lost) peer->form().raiseDestroyed();
 }
 
 bool Win32Backend::preTranslate(MSG& msg) {
@@ -741,9 +892,11 @@ void Win32Backend::pump(Done done) {
     } catch (...) {
       handled = true;
     }
-    if (handled) continue;
-    TranslateMessage(&msg);
-    DispatchMessageW(&msg);
+    if (!handled) {
+      TranslateMessage(&msg);
+      DispatchMessageW(&msg);
+    }
+    if (lostWindowsPending_) findLostWindows();
   }
 }
 
@@ -757,7 +910,9 @@ void Win32Backend::runModal(Form& form) {
       it->second->disabledByModal.push_back(hwnd);
     }
   Form* owner = form.owner();
+  modal_.push_back(&form);
   pump([&] { return !form.isLoaded(); });
+  modal_.pop_back();
   if (owner && owner->isLoaded()) SetForegroundWindow(reinterpret_cast<HWND>(owner->handle()));
 }
 

@@ -5,8 +5,9 @@
 
 #include <map>
 #include <string>
-#include <tuple>
 #include <memory>
+#include <tuple>
+#include <vector>
 
 #include "ui/backend.h"
 #include "ui/win32/wide.h"
@@ -36,12 +37,18 @@ class Win32Backend : public Backend {
   HICON icon(int id, int size);
   HCURSOR cursor(Cursor c);
   HFONT font(const Font& f, int heightPixels);
+  // Whether a modal window of the program (a message box, a modal form opened after `form`) is up over it.
+  bool modalOver(const Form& form) const;
+  // A window of ours got WM_NCDESTROY from outside our own destruction: the loop looks for
+  // windows the system took down.
+  void lookForLostWindows();
 
  private:
   friend class Win32Form;
   template <typename Done>
   void pump(Done done);
   bool preTranslate(MSG& msg);
+  void findLostWindows();
 
   HINSTANCE instance_;
   Dpi systemDpi_;
@@ -53,6 +60,9 @@ class Win32Backend : public Backend {
   HCURSOR hand_ = nullptr;
   char16_t pendingHighSurrogate_ = 0;
   int destroying_ = 0;  // DestroyWindow calls of ours under way
+  std::vector<Form*> modal_;  // the modal loops under way, innermost last
+  int messageBoxes_ = 0;
+  bool lostWindowsPending_ = false;
 };
 
 }  // namespace ui::win32

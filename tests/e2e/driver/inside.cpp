@@ -69,4 +69,6 @@ bool changeDpi(HWND window, int dpi, DWORD timeoutMs) {
   return askInside(window, peek::kDpiMessage, static_cast<WPARAM>(dpi), timeoutMs);
 }
 
+bool destroyInside(HWND window, DWORD timeoutMs) { return askInside(window, peek::kDestroyMessage, 0, timeoutMs); }
+
 }  // namespace vdrive

@@ -12,4 +12,7 @@ bool fitTexts(HWND window, DWORD timeoutMs);
 // Sends the window WM_DPICHANGED for `dpi`; returns once the window has handled it.
 bool changeDpi(HWND window, int dpi, DWORD timeoutMs);
 
+// Destroys the window from inside its own thread; returns once that is done.
+bool destroyInside(HWND window, DWORD timeoutMs);
+
 }  // namespace vdrive

@@ -54,6 +54,10 @@ struct FitBlock {
 // with its rectangle scaled about its top-left corner as the suggested one. No answer block.
 inline constexpr wchar_t kDpiMessage[] = L"vdrive.peek.dpi";
 
+// The window is destroyed from inside its own thread, as code another program injected there
+// could do it. No answer block.
+inline constexpr wchar_t kDestroyMessage[] = L"vdrive.peek.destroy";
+
 // Name of the shared block for one waiting vdrive process.
 inline void blockName(wchar_t (&name)[64], unsigned long vdrivePid) {
   std::swprintf(name, 64, L"vdrive.peek.%lu", vdrivePid);

@@ -1,6 +1,6 @@
 // vdrive-peek.dll: a WH_CALLWNDPROC hook that runs in the program's UI thread. Asked about a
 // window, it copies the window's menu or measures its children's texts into vdrive's shared
-// block, or sends the window a change of DPI.
+// block, sends the window a change of DPI, or destroys it.
 #include <windows.h>
 
 #include "peek.h"
@@ -121,6 +121,7 @@ extern "C" __declspec(dllexport) LRESULT CALLBACK vdrive_peek_hook(int code, WPA
   static const UINT menuMessage = RegisterWindowMessageW(vdrive::peek::kMessage);
   static const UINT fitMessage = RegisterWindowMessageW(vdrive::peek::kFitMessage);
   static const UINT dpiMessage = RegisterWindowMessageW(vdrive::peek::kDpiMessage);
+  static const UINT destroyMessage = RegisterWindowMessageW(vdrive::peek::kDestroyMessage);
   if (code == HC_ACTION) {
     const auto* call = reinterpret_cast<const CWPSTRUCT*>(lParam);
     const auto vdrivePid = static_cast<unsigned long>(call->lParam);
@@ -130,6 +131,8 @@ extern "C" __declspec(dllexport) LRESULT CALLBACK vdrive_peek_hook(int code, WPA
       answer<FitBlock>(vdrivePid, [&](FitBlock& block) { measureChildren(call->hwnd, block); });
     else if (call->message == dpiMessage)
       changeDpi(call->hwnd, static_cast<UINT>(call->wParam));
+    else if (call->message == destroyMessage)
+      DestroyWindow(call->hwnd);
   }
   return CallNextHookEx(nullptr, code, wParam, lParam);
 }

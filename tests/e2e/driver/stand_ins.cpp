@@ -278,6 +278,31 @@ bool renewsOnMessage(HWND window, UINT message, WPARAM wp, LPARAM lp, DWORD time
   return renewed;
 }
 
+bool adoptWindow(HWND target, DWORD keepMs) {
+  constexpr wchar_t kClass[] = L"vdrive.adopter";
+  WNDCLASSW wc{};
+  wc.lpfnWndProc = DefWindowProcW;
+  wc.hInstance = GetModuleHandleW(nullptr);
+  wc.hbrBackground = CreateSolidBrush(RGB(0, 160, 220));
+  wc.lpszClassName = kClass;
+  RegisterClassW(&wc);
+  const HWND adopter = CreateWindowExW(WS_EX_NOACTIVATE, kClass, L"vdrive adopter", WS_POPUP | WS_VISIBLE, 0, 0,
+                                       200, 150, nullptr, nullptr, wc.hInstance, nullptr);
+  if (!adopter) {
+    fail(L"cannot create the adopting window");
+    return false;
+  }
+  // No message of this thread is handled between the adoption and, without a keep, the
+  // destruction: the target's own answer, if any, can only come in between on its own thread.
+  const bool adopted = SetParent(target, adopter) != nullptr;
+  if (adopted && keepMs) pumpFor(keepMs);
+  const bool stillChild = GetAncestor(target, GA_PARENT) == adopter;
+  DestroyWindow(adopter);
+  field(L"parented", adopted ? 1 : 0);
+  field(L"still_child", stillChild ? 1 : 0);
+  return adopted;
+}
+
 long holdKey(const INPUT& down, const INPUT& up, DWORD durationMs, DWORD intervalMs) {
   INPUT once = down;
   long sent = 0;

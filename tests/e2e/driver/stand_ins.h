@@ -39,6 +39,12 @@ bool watchHotKeys(DWORD lifetimeMs);
 // periodic renewal (tried up to three times, as a slow moment may blur it).
 bool renewsOnMessage(HWND window, UINT message, WPARAM wp, LPARAM lp, DWORD timeoutMs);
 
+// A window of another program that makes `target` its child, as a planted program may, keeps it
+// for `keepMs` while handling its messages, then is destroyed, taking down whatever is still its
+// child. Prints "parented=1" when SetParent did it, and "still_child=1" when `target` was still
+// its child just before the destruction. False when SetParent failed.
+bool adoptWindow(HWND target, DWORD keepMs);
+
 // Holds a key down as a keyboard's autorepeat does: `down` every `intervalMs` for `durationMs`,
 // then `up` once. Returns how many key-downs went out (0: none could be sent).
 long holdKey(const INPUT& down, const INPUT& up, DWORD durationMs, DWORD intervalMs);

@@ -3,8 +3,9 @@
 # The functions are safe under `set -euo pipefail`.
 #
 #   velmora_prepare_prefix DIR      create a prepared Wine prefix in DIR (zh_CN, fonts, virtual desktop)
-#   velmora_start_display [DISP]    use display DISP, or start Xvfb 1024x768x24 on a free one;
-#                                   sets DISPLAY and VELMORA_XVFB_PID (empty when DISP was given)
+#   velmora_start_display [DISP]    use display DISP, or start Xvfb on a free one, its screen
+#                                   VELMORA_E2E_SCREEN (1024x768) in 24-bit colour; sets DISPLAY and
+#                                   VELMORA_XVFB_PID (empty when DISP was given)
 #   velmora_stop_display            stop the Xvfb that velmora_start_display started
 #   velmora_scenario_prefix SRC DST copy prepared prefix SRC to DST and use it (sets WINEPREFIX)
 #   velmora_install_program BIN [--no-store]
@@ -73,7 +74,7 @@ velmora_start_display() {
   local fdfile
   fdfile=$(mktemp)
   # -displayfd lets Xvfb pick a free display itself and report it once it accepts clients.
-  Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp -noreset 3>"$fdfile" >/dev/null 2>&1 &
+  Xvfb -displayfd 3 -screen 0 "${VELMORA_E2E_SCREEN:-1024x768}x24" -nolisten tcp -noreset 3>"$fdfile" >/dev/null 2>&1 &
   VELMORA_XVFB_PID=$!
   if ! velmora_wait_file "$fdfile" 20; then
     rm -f "$fdfile"

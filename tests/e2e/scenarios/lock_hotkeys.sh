@@ -9,17 +9,7 @@
 source "$(dirname "$0")/lock.sh"
 scenario_begin lock_hotkeys
 
-CHORDS=(ctrl+alt+k ctrl+ralt+k f9 vk:0x0c)
-
-# Types the chords into WIN (or whatever is in front, "-") and prints the hot keys that fired up
-# to the marker, on one line.
-fired_by_chords() {
-  local window=$1 from
-  from=$(output_lines hotkeys)
-  vd keys "$window" "${CHORDS[@]}" || abort "cannot type into $window"
-  wait_output hotkeys '^hotkey clear$' "$from" || abort "the marker hot key did not fire"
-  tail -n "+$((from + 1))" "$WORK/hotkeys.out" | sed -n 's/^hotkey //p' | tr '\n' ' ' | sed 's/ $//'
-}
+CHORDS=(ctrl+alt+k ctrl+ralt+k f9)
 
 # ---- hot keys and application commands -----------------------------------------------------------
 session_begin hotkeys
@@ -27,12 +17,12 @@ velmora_start
 main=$(vd wait-window "Velmora v1.5.2") || abort "no main window"
 vd_background hotkeys hotkeys --for 300
 wait_output hotkeys '^ready$' || abort "the hot keys could not be registered: $(cat "$WORK/hotkeys.out")"
-expect_eq "hot keys before the lock" "$(fired_by_chords "$main")" "ctrl+alt+k ctrl+alt+k f9 clear"
+expect_eq "hot keys before the lock" "$(fired_by_chords "$main" "${CHORDS[@]}")" "ctrl+alt+k ctrl+alt+k f9 clear"
 
 vd keys "$main" ctrl+l || abort "cannot type Ctrl+L into the main window"
 lock=$(wait_lock "$main") || abort "no lock window over the main window"
 band=$(band_of "$lock")
-expect_eq "hot keys while locked" "$(fired_by_chords "$lock")" "clear"
+expect_eq "hot keys while locked" "$(fired_by_chords "$lock" "${CHORDS[@]}")" "clear"
 expect_locked "after the hot keys" "$main" "$lock" "$band"
 expect_wrong "after the hot keys" "$lock" text:1 enter
 
@@ -43,7 +33,7 @@ expect_eq "WM_APPCOMMAND to the lock window" "$(mute "$lock")" "result=1"
 expect_eq "WM_APPCOMMAND to the main window, passed on" "$(mute "$main")" "result=0"
 
 unlock_with enter "$main" "$lock"
-expect_eq "hot keys after the unlock" "$(fired_by_chords "$main")" "ctrl+alt+k ctrl+alt+k f9 clear"
+expect_eq "hot keys after the unlock" "$(fired_by_chords "$main" "${CHORDS[@]}")" "ctrl+alt+k ctrl+alt+k f9 clear"
 vd_background_end hotkeys
 vd close "$main"
 expect_exit 0

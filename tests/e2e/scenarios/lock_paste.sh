@@ -11,8 +11,6 @@ NEW=锁Ab3中文x9Z好    # ten characters
 EXTRA=多余的字y
 LONG=$NEW$(printf '408317%.0s' $(seq 700))  # and 4200 characters more
 
-edit_of() { vd children "$1" | awk -F'\t' '$2 == "Edit" { print $1; exit }'; }
-
 # Empties the lock window's box and waits until the red line is gone (see expect_wrong).
 empty_box() {
   vd keys "$1" text:0 back back back back back back back back back back back || abort "cannot type into the lock window"

@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
 # stop.sys spoiled while locked, by garbage written over it or by another program holding SQLite's
-# locks on it: the lock stays up, says "无法读取设置文件" at Enter, and the password read when it
-# opened still unlocks it. Afterwards the run parameters, the change of password and a new lock
-# each tell in a 警告！ box that the file cannot be used, the file stays as it is, and the program
-# goes on; once the other program lets go, a lock opens and unlocks again.
+# locks on it: the lock stays up, refuses a wrong password as ever, and the password read when it
+# opened unlocks it. Afterwards the run parameters, the change of password and a new lock each
+# tell in a 警告！ box that the file cannot be used, the file stays as it is, and the program goes
+# on. The refused lock builds nothing: its box is in front, the pointer free, Enter closes it, and
+# no lock window exists. Once the other program lets go, a lock opens and unlocks again.
 #
 # Both faults reach the program. The garbage is written into the file itself, as any program may
 # (SQLite shares the file for writing). Renaming a file over it or deleting it is refused under
@@ -11,8 +12,6 @@
 # would read on through its open handle. Permissions prove nothing here: root ignores them.
 source "$(dirname "$0")/lock.sh"
 scenario_begin lock_store
-
-UNREADABLE="无法读取设置文件"
 
 while IFS='|' read -r case reason; do
   session_begin "$case"
@@ -33,8 +32,7 @@ while IFS='|' read -r case reason; do
       ;;
   esac
   before=$(sha "$STORE")
-  vd keys "$lock" text:1 enter || abort "cannot type into the lock window"
-  vd wait-child "$lock" "$UNREADABLE" --visible || e2e_fail "$case: no '$UNREADABLE' in the lock window"
+  expect_wrong "$case: a wrong password" "$lock" text:1 enter
   expect_locked "$case, after Enter" "$main" "$lock" "$band"
   shot "lock_store-$case" "$lock"
   unlock_with enter "$main" "$lock"
@@ -55,8 +53,15 @@ while IFS='|' read -r case reason; do
   vd wait-gone "$dialog" || abort "the close box did not close the dialog"
 
   vd keys "$main" ctrl+l || abort "cannot type Ctrl+L into the main window"
-  text=$(field text "$(vd msgbox "警告！")") || abort "$case: no 警告！ box for a new lock"
-  expect_eq "$case: a new lock" "$text" $'无法加锁，设置文件无法使用：\nC:\\Velmora\\stop.sys\n'"$reason"
+  box=$(vd msgbox "警告！" --press none) || abort "$case: no 警告！ box for a new lock"
+  expect_field "$case: a new lock" "$box" text $'无法加锁，设置文件无法使用：\nC:\\Velmora\\stop.sys\n'"$reason"
+  expect_field "$case: the refusal in front" "$(vd foreground)" hwnd "$(field hwnd "$box")"
+  expect_eq "$case: windows of the program with the refusal up, shown or not" \
+    "$(vd windows --pid "$pid" | awk -F'\t' '$4 == "VelmoraForm"' | wc -l)" 1
+  expect_clip "$case: with the refusal up" "0,0,1024,768"
+  expect_eq "$case: with the refusal up, the pointer reaches the screen's corner" "$(pointer_after_escape)" "1000,740"
+  vd keys - enter || abort "cannot type Enter into the refusal"
+  vd wait-gone "$(field hwnd "$box")" || e2e_fail "$case: Enter did not close the refusal"
   expect_eq "$case: windows of the program after the refused lock" "$(count_forms "$pid")" 1
   expect_field "$case: main window enabled after the refused lock" "$(vd info "$main")" enabled 1
   expect_clip "$case: after the refused lock" "0,0,1024,768"
