@@ -21,6 +21,12 @@ class Writer {
   void u32(std::uint32_t v) {
     for (int i = 0; i < 4; ++i) byte(static_cast<std::uint8_t>(v >> (8 * i)));
   }
+  void flags(const AccessibilityFlags& a) {
+    for (const auto& f : a.flags) {
+      byte(f ? 1 : 0);
+      u32(f.value_or(0));
+    }
+  }
   void text(const std::string& s) {
     u32(static_cast<std::uint32_t>(s.size()));
     bytes_.insert(bytes_.end(), s.begin(), s.end());
@@ -47,6 +53,16 @@ class Reader {
     bytes_ = bytes_.subspan(4);
     return v;
   }
+  std::optional<AccessibilityFlags> flags() {
+    AccessibilityFlags a;
+    for (auto& f : a.flags) {
+      const auto present = byte();
+      const auto value = u32();
+      if (!present || *present > 1 || !value || (!*present && *value)) return std::nullopt;
+      if (*present) f = *value;
+    }
+    return a;
+  }
   std::optional<std::string> text() {
     const auto size = u32();
     if (!size || *size > bytes_.size()) return std::nullopt;
@@ -70,6 +86,8 @@ std::vector<std::uint8_t> EncodeHandover(const Handover& h) {
            (h.idle.MonitorOffEnabled ? kMonitorOffEnabled : 0));
   out.u32(static_cast<std::uint32_t>(h.idle.ScreensaverMinutes));
   out.u32(static_cast<std::uint32_t>(h.idle.MonitorOffMinutes));
+  out.flags(h.keyboard.before);
+  out.flags(h.keyboard.locked);
   out.text(h.password.value_or(""));
   return out.take();
 }
@@ -80,11 +98,14 @@ std::optional<Handover> DecodeHandover(std::span<const std::uint8_t> bytes) {
   const auto flags = in.byte();
   const auto screensaverMinutes = in.u32();
   const auto monitorOffMinutes = in.u32();
+  const auto before = in.flags();
+  const auto locked = in.flags();
   auto password = in.text();
-  if (version != kVersion || !flags || *flags > 15 || !screensaverMinutes || !monitorOffMinutes || !password ||
-      !in.atEnd())
+  if (version != kVersion || !flags || *flags > 15 || !screensaverMinutes || !monitorOffMinutes || !before ||
+      !locked || !password || !in.atEnd())
     return std::nullopt;
   Handover h;
+  h.keyboard = {*before, *locked};
   if (*flags & kHasPassword) h.password = std::move(*password);
   else if (!password->empty()) return std::nullopt;
   h.idle.ScreensaverEnabled = *flags & kScreensaverEnabled;

@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "lock/keyboard_settings.h"
 #include "lock/lock_window.h"
 
 namespace lock {
@@ -19,6 +20,7 @@ namespace lock {
 struct Handover {
   std::optional<std::string> password;  // encoded, as stored when the lock opened; none opens nothing
   IdleParameters idle;
+  KeyboardSettings keyboard;            // what the first window of the lock set, and what was there
   friend bool operator==(const Handover&, const Handover&) = default;
 };
 

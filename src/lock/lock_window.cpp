@@ -26,6 +26,7 @@ ui::FormDesign lockDesign() {
       .border = ui::Border::FixedSingle,
       .controlBox = false,
       .keyPreview = true,
+      .takesAppCommands = true,  // a media or browser key, a pointer's side button: nothing for the shell
       .startPosition = ui::StartPosition::CenterOwner,
       .backColor = ui::rgb(255, 192, 192),
       .icon = ui::Image{IDI_VELMORA, ui::Image::Kind::Icon},
@@ -94,15 +95,31 @@ Form1::Form1(platform::System& system, store::SettingsStore& store)
 
 void Form1::lock(ui::Form& owner) {
   if (!readStore(owner)) return;
+  // On current systems the running-screensaver flag holds no key back: the keyboard hook does. A
+  // lock that cannot hold the keyboard is refused, as one that cannot read the store is, before any
+  // part of it exists. The hook stays through every window of this lock, to its end.
+  if (!system_.holdKeyboard([this] { takeForegroundBack(); })) {
+    ui::messageBox(&owner, "无法加锁，无法拦截键盘输入。", "警告！");
+    return;
+  }
   takenOver_ = false;
   hold(owner);
 }
 
 // Nothing is read from stop.sys: the lock opens on the password it opened with, and the first
-// window sets the system as the first lock did, from the handed-over settings.
+// window sets the system as the first lock did, from the handed-over settings. A lock that cannot
+// hold the keyboard cannot be taken over: its guardian stands down first (it would take the message
+// for a hung lock), what the first lock changed is given back, and Windows' own lock holds.
 void Form1::takeOver(ui::Form& owner, const Handover& handover) {
   passwordAtOpen_ = handover.password;
   idle_ = handover.idle;
+  keyboard_ = handover.keyboard;
+  if (!system_.holdKeyboard([this] { takeForegroundBack(); })) {
+    releaseSystem();
+    ToggleScreenSaverActive(true);
+    ui::messageBox(&owner, "无法加锁，无法拦截键盘输入。", "警告！");
+    return;
+  }
   takenOver_ = true;
   hold(owner);
 }
@@ -142,11 +159,13 @@ void Form1::onLoad() {
   if (!holding_) {  // the first window of this lock; one that opens again finds the system held
     ToggleScreenSaverActive(idle_.SystemScreensaverAllowed);
     DisableCtrlAltDelete(true);
-    // On current systems the flag above suppresses nothing: hold the switching keys back as well.
-    system_.holdSystemKeys(true);
+    // A lock taken over sets what the first one did: the flags as they are now are what a dead
+    // lock left behind, not what was there before it.
+    if (!takenOver_) keyboard_ = LockedKeyboardSettings(ReadAccessibilityFlags(system_));
+    ChangeAccessibilityFlags(system_, takenOver_ ? AccessibilityFlags{} : keyboard_.before, keyboard_.locked);
     holding_ = true;
     // A lock taken over keeps the record it was handed, with the guardian that started it.
-    if (!takenOver_) system_.openLockRecord(EncodeHandover({passwordAtOpen_, idle_}));
+    if (!takenOver_) system_.openLockRecord(EncodeHandover({passwordAtOpen_, idle_, keyboard_}));
   }
   system_.recordLockWindow(handle());
   if (!system_.guardianRunning()) system_.startGuardian();
@@ -157,16 +176,22 @@ void Form1::onLoad() {
 void Form1::onUnload() {
   // Taken down by anything else, the window opens again at once and the system stays held.
   if (!unlocked_ && !sessionEnded_) return;
-  // The guardian goes first: nothing is given back while it could still bring the lock back.
-  system_.standDownGuardian();
   holding_ = false;
-  DisableCtrlAltDelete(false);
-  system_.holdSystemKeys(false);
+  releaseSystem();
   system_.showCursor(true);
   // Free the pointer entirely: a rectangle of the primary screen would keep it off the others.
   system_.clipCursor(nullptr);
   ToggleScreenSaverActive(true);
   if (Form* main = owner()) main->refresh();
+}
+
+// What the first window of a lock holds, given back. The guardian goes first: nothing is given back
+// while it could still bring the lock back.
+void Form1::releaseSystem() {
+  system_.standDownGuardian();
+  DisableCtrlAltDelete(false);
+  system_.releaseKeyboard();
+  ChangeAccessibilityFlags(system_, keyboard_.locked, keyboard_.before);
 }
 
 bool Form1::onQueryUnload(ui::CloseReason reason) {
@@ -287,12 +312,42 @@ void Form1::keepOnTop() {
     system_.showWindow(handle(), platform::kSwRestore);
     Text1.setFocus();  // the window stayed active, so no activation brings the focus back
   }
-  if (system_.isCovered(handle()))
-    system_.setWindowPos(handle(), platform::kHwndTopmost, 0, 0, 0, 0,
-                         platform::kSwpNoMove | platform::kSwpNoSize | platform::kSwpNoActivate);
+  if (system_.isCovered(handle())) raise();
 }
 
 void Form1::Timer3_Timer() { ClickInPlace(); }
+
+// --- Holding the foreground. Windows gives the foreground to a program only in answer to input it
+// received; a click is such input, and a click from a timer would also wake a monitor that was
+// switched off, or keep awake a machine whose system screensaver is allowed. So the ticks only
+// raise the lock, and the foreground is taken back in answer to a key only.
+
+void Form1::raise() {
+  system_.setWindowPos(handle(), platform::kHwndTopmost, 0, 0, 0, 0,
+                       platform::kSwpNoMove | platform::kSwpNoSize | platform::kSwpNoActivate);
+}
+
+// A key on its way to another program's window, swallowed by the keyboard hook: the lock comes
+// back to its place and on top, with its own windows above it (the screensaver, a message box),
+// and the click lands on it, the pointer being held in its band (or on the screensaver covering
+// the screen). While a window taken down from outside is being opened again there is nothing to
+// bring forward: the new window takes the foreground as it opens.
+void Form1::takeForegroundBack() {
+  if (!isLoaded()) return;
+  holdInPlace();
+  raise();
+  ClickInPlace();
+  system_.setForegroundWindow(handle());
+  NoteActivity();
+}
+
+// After sleep or a switch of sessions the clip, the hook and the place on top may all be gone.
+void Form1::onResume() {
+  if (!holding_) return;
+  Timer1_Timer();
+  system_.renewKeyboardHold();
+  raise();
+}
 
 // --- The idle watch. Each threshold counts from LastActivityTime on its own. Limits are formed
 // in 64 bits, so that no stored number of minutes can overflow them.

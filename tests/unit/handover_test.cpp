@@ -15,17 +15,21 @@ using platform::Role;
 using platform::RoleHandles;
 
 TEST(HandoverTest, WhatALockOpenedWithComesBackExactly) {
+  lock::KeyboardSettings keyboard;
+  keyboard.before.flags = {0x7E, std::nullopt, 0, 0xFFFFFFFF, 0x1};  // one feature that could not be read
+  keyboard.locked.flags = {0x7A, std::nullopt, 0, 0xFFFFFFFB, 0x1};
   const Handover cases[] = {
-      {std::string("9GR\0\xF3\xB0\x80\x80", 8), {true, 7, true, true, -3}},  // a NUL and a private-use character
-      {std::string(), {}},                                                     // an empty password opens with Enter
-      {std::nullopt, {false, 2147483647, false, false, -2147483647 - 1}},      // Null opens nothing
+      {std::string("9GR\0\xF3\xB0\x80\x80", 8), {true, 7, true, true, -3}, keyboard},  // a NUL, a private-use character
+      {std::string(), {}, {}},                                                 // an empty password opens with Enter
+      {std::nullopt, {false, 2147483647, false, false, -2147483647 - 1}, {}},  // Null opens nothing
   };
   for (const Handover& h : cases) EXPECT_EQ(DecodeHandover(EncodeHandover(h)), h);
-  EXPECT_NE(DecodeHandover(EncodeHandover({std::string(), {}})), DecodeHandover(EncodeHandover({std::nullopt, {}})));
+  EXPECT_NE(DecodeHandover(EncodeHandover({std::string(), {}, {}})), DecodeHandover(EncodeHandover({std::nullopt, {}, {}})));
 }
 
 TEST(HandoverTest, BytesThatAreNotAHandoverAreRefused) {
-  const std::vector<std::uint8_t> good = EncodeHandover({"abc", {}});
+  const std::vector<std::uint8_t> good = EncodeHandover({"abc", {}, {}});
+  const std::size_t keyboard = 10, password = good.size() - 7;  // where each begins
   auto changed = [&](auto change) {
     std::vector<std::uint8_t> bytes = good;
     change(bytes);
@@ -37,7 +41,9 @@ TEST(HandoverTest, BytesThatAreNotAHandoverAreRefused) {
       changed([](auto& b) { b[1] |= 0x10; }),            // an unknown flag
       changed([](auto& b) { b.pop_back(); }),            // cut short
       changed([](auto& b) { b.push_back(0); }),          // something after it
-      changed([](auto& b) { b[10] = 0xFF; }),            // a password longer than the bytes
+      changed([&](auto& b) { b[password] = 0xFF; }),     // a password longer than the bytes
+      changed([&](auto& b) { b[keyboard] = 2; }),        // a keyboard setting neither there nor absent
+      changed([&](auto& b) { b[keyboard + 1] = 1; }),    // a value for a setting that could not be read
       changed([](auto& b) { b[1] &= ~1; }),              // no password, yet its text
   };
   for (const auto& bytes : cases) EXPECT_EQ(DecodeHandover(bytes), std::nullopt) << ::testing::PrintToString(bytes);
