@@ -44,8 +44,11 @@ std::vector<Guardian::Action> Guardian::on(Event event, std::int64_t now) {
       relaunching_ = false;
       relaunchAt_ = now + BackOffMs(step_);
       return {Action::LockSession};
-    case Event::SessionEnding: sessionEnding_ = true; break;
-    case Event::SessionEndCancelled: sessionEnding_ = false; break;
+    case Event::SessionEnding:
+      sessionEnding_ = true;
+      sessionEndingSince_ = now;
+      break;
+    case Event::SessionEndCancelled: sessionGoesOn(now); break;
     case Event::StoodDown:
     case Event::SessionEnded:
       ended_ = true;
@@ -67,8 +70,16 @@ void Guardian::lockerEnded(std::int64_t now) {
   relaunchAt_ = now + BackOffMs(step_);
 }
 
+// The lock window was not pinged while the session was ending: its silence then is no hang.
+void Guardian::sessionGoesOn(std::int64_t now) {
+  sessionEnding_ = false;
+  lastSign_ = now;
+  nextPing_ = now;
+}
+
 std::vector<Guardian::Action> Guardian::due(std::int64_t now) {
   settle(now);
+  if (sessionEnding_ && now - sessionEndingSince_ >= kSessionEndWaitMs) sessionGoesOn(now);
   if (!lockerAlive_) {
     // While the session ends, the system itself ends the locker: nothing to bring back.
     if (sessionEnding_ || relaunching_ || now < relaunchAt_) return {};
@@ -92,10 +103,10 @@ std::vector<Guardian::Action> Guardian::due(std::int64_t now) {
 }
 
 std::int64_t Guardian::wakeAtMs() const {
-  if (ended_) return kNever;
-  if (!lockerAlive_) return sessionEnding_ || relaunching_ ? kNever : relaunchAt_;
-  if (terminatedAt_) return *terminatedAt_ + kTerminatedAfterMs;
-  if (sessionEnding_) return kNever;
+  if (ended_ || relaunching_) return kNever;
+  if (terminatedAt_) return *terminatedAt_ + kTerminatedAfterMs;  // only while the locker is alive
+  if (sessionEnding_) return sessionEndingSince_ + kSessionEndWaitMs;
+  if (!lockerAlive_) return relaunchAt_;
   return std::min(nextPing_, hungAt());
 }
 

@@ -46,6 +46,9 @@ class Guardian {
   static constexpr std::int64_t kSettledAfterMs = 60'000;
   // A locker ended for a hang that is still there after this is left behind.
   static constexpr std::int64_t kTerminatedAfterMs = 5'000;
+  // A session that said it would end and has not ended after this goes on: any program can send
+  // the question, and a guardian waiting for an end that never comes would bring nothing back.
+  static constexpr std::int64_t kSessionEndWaitMs = 20'000;
 
   // The delay before relaunch number `step` in a row (from 0): at once, then 1 s doubling to 30 s.
   static std::int64_t BackOffMs(int step);
@@ -62,6 +65,7 @@ class Guardian {
   std::vector<Action> due(std::int64_t now);
   void settle(std::int64_t now);
   void lockerEnded(std::int64_t now);
+  void sessionGoesOn(std::int64_t now);
   std::int64_t hungAt() const { return lastSign_ + (windowSeen_ ? kHungAfterMs : kNoWindowAfterMs); }
 
   int step_;
@@ -74,6 +78,7 @@ class Guardian {
   std::int64_t relaunchAt_ = 0;
   bool relaunching_ = false;
   bool sessionEnding_ = false;
+  std::int64_t sessionEndingSince_ = 0;
   bool ended_ = false;
 };
 

@@ -116,6 +116,13 @@ TEST(GuardianTest, AGuardianStoodDownOrAtTheSessionsEndNeverBringsTheLockBack) {
        true, {}},
       {"a sign-out cancelled", {{1000, Wake::SessionEnding}, {2000, Wake::LockerEnded}, {9000, Wake::SessionEndCancelled}},
        false, {"9000 Relaunch", "9000 LockWorkStation"}},
+      // Any program can ask whether the session may end: an end that does not follow is none.
+      {"only asked", {{1000, Wake::SessionEnding}, {2000, Wake::LockerEnded}}, false,
+       {"21000 Relaunch", "21000 LockWorkStation"}},
+      // The lock window is not pinged while the session ends: that silence is no hang.
+      {"a sign-out cancelled late, the locker alive", {{5000, Wake::SessionEnding}, {20'000, Wake::SessionEndCancelled}},
+       false, {}},
+      {"only asked, the locker alive", {{5000, Wake::SessionEnding}}, false, {}},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);

@@ -61,7 +61,9 @@ LRESULT CALLBACK Win32GuardianHost::windowProc(HWND window, UINT message, WPARAM
       if (self) self->sessionNews_.push_back(GuardianWake::SessionEnding);
       return TRUE;
     case WM_ENDSESSION:
-      if (self) self->sessionNews_.push_back(wp ? GuardianWake::SessionEnded : GuardianWake::SessionEndCancelled);
+      // Any program may send this message; only a session that is really ending ends the guardian.
+      if (self && (!wp || GetSystemMetrics(SM_SHUTTINGDOWN)))
+        self->sessionNews_.push_back(wp ? GuardianWake::SessionEnded : GuardianWake::SessionEndCancelled);
       return 0;
     case WM_NCDESTROY:
       SetWindowLongPtrW(window, GWLP_USERDATA, 0);

@@ -5,8 +5,8 @@
 # fifteen seconds), the pointer held, on the password the lock opened with whatever stop.sys says
 # now, and the guardian asks Windows to lock the session (a stub that fails under Wine: its debug
 # output says it asked). A guardian ended is started again within two seconds; one started by hand
-# with a real guardian's arguments refers to nothing and ends. After every unlock no guardian is
-# left.
+# with a real guardian's arguments refers to nothing and ends; a session's end told by another
+# program ends nothing. After every unlock no guardian is left.
 source "$(dirname "$0")/lock.sh"
 scenario_begin lock_guardian
 
@@ -117,6 +117,12 @@ session_begin guardian
 velmora_start
 lock_now
 guardian=$(pid_of guardian)
+# Any program may tell the guardian's hidden window that the session ends: unless it does, that is
+# nothing (Windows says so; Wine never ends a session this way).
+window=$(vd windows --pid "$guardian" | awk -F'\t' '$4 == "VelmoraGuardian" { print $1; exit }')
+[ -n "$window" ] || e2e_fail "the guardian has no window of its own"
+vd send "$window" WM_ENDSESSION 1 >/dev/null || e2e_fail "WM_ENDSESSION to the guardian's window had no answer"
+vd send "$window" 0 >/dev/null || e2e_fail "the guardian ended on a WM_ENDSESSION of another program's"
 arguments=$(vd processes | awk -F'\t' '$3 == "guardian" { print $4 }' | sed 's/^"[^"]*" //')
 vd kill "$guardian" || e2e_fail "cannot end the guardian"
 started=$(e2e_ms)
