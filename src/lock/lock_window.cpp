@@ -131,6 +131,8 @@ void Form1::onLoad() {
     system_.holdSystemKeys(true);
     holding_ = true;
   }
+  // A full-screen lock hides every monitor, not only the one the maximised main window fills.
+  if (Form* main = owner(); main && main->windowState() == ui::WindowState::Maximized) covers_.open(*main, *this);
   lastActivity_ = system_.now();
   lastPointer_ = {};
 }
@@ -139,6 +141,7 @@ void Form1::onUnload() {
   // Taken down by anything else, the window opens again at once and the system stays held.
   if (!unlocked_ && !sessionEnded_) return;
   holding_ = false;
+  covers_.close();
   DisableCtrlAltDelete(false);
   system_.holdSystemKeys(false);
   system_.showCursor(true);
@@ -239,6 +242,7 @@ void Form1::Timer1_Timer() {
                             static_cast<long>(bottom)};
   system_.clipCursor(&band);
   keepOnTop();
+  covers_.check(*this);
 }
 
 // Another program may move, re-parent or disable any window; a monitor may go away. The window
@@ -257,9 +261,11 @@ void Form1::keepOnTop() {
     system_.showWindow(handle(), platform::kSwRestore);
     Text1.setFocus();  // the window stayed active, so no activation brings the focus back
   }
-  if (system_.isCovered(handle()))
+  if (system_.isCovered(handle())) {
     system_.setWindowPos(handle(), platform::kHwndTopmost, 0, 0, 0, 0,
                          platform::kSwpNoMove | platform::kSwpNoSize | platform::kSwpNoActivate);
+    covers_.keepBelow(*this);  // the window that came above the lock may lie above them too
+  }
 }
 
 void Form1::Timer3_Timer() { ClickInPlace(); }

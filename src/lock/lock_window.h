@@ -7,6 +7,7 @@
 #include <optional>
 #include <string>
 
+#include "lock/monitor_covers.h"
 #include "platform/system.h"
 #include "resources/resource_ids.h"
 #include "screensaver/screensaver_window.h"
@@ -124,6 +125,8 @@ class Form1 : public ui::Form {
   bool sessionEnded_ = false;
   platform::LocalTime unlockedAt_ = 0;
   WrongAttempts wrongAttempts_;
+  // While the main window is maximised (full screen), the other monitors are covered too.
+  MonitorCovers covers_{system_};
   screensaver::Form6 screensaver_{system_};
 
   ui::Picture Image1{this, {960, 120, 3000, 645}, {IDB_BANNER}, {.name = "Image1"}};
