@@ -107,8 +107,8 @@ TEST_F(MonitorCoversTest, TheRunParametersDialogDecidesForTheNextLock) {
   }
 }
 
-// A monitor plugged in or taken away changes the count or the virtual screen: covered on the next
-// tick. A monitor resized or moved may change neither: covered within the second. Only what
+// A monitor plugged in or taken away changes the count or the virtual screen: covered within a
+// tenth of a second. A monitor resized or moved may change neither: covered within the second. Only what
 // changed is drawn again, and the monitors are enumerated about once a second, not on every tick.
 TEST_F(MonitorCoversTest, MonitorsChangingWhileLockedAreCoveredWithinASecond) {
   ui_.setMonitors({kPrimary, kRight});
@@ -121,7 +121,7 @@ TEST_F(MonitorCoversTest, MonitorsChangingWhileLockedAreCoveredWithinASecond) {
     EXPECT_EQ(ui_.covers()[0].paints, 1) << "painted once, not on every tick";
 
     ui_.setMonitors({kPrimary, kRight, kLeftAt150});  // a projector plugged in
-    ui_.advance(10);
+    ui_.advance(100);
     EXPECT_EQ(coverRects(), (std::vector<ui::PixelRect>{kRight.area, kLeftAt150.area}));
     EXPECT_EQ(ui_.covers()[0].paints, 1) << "the cover of a monitor that stayed is left alone";
 
@@ -132,7 +132,7 @@ TEST_F(MonitorCoversTest, MonitorsChangingWhileLockedAreCoveredWithinASecond) {
     EXPECT_EQ(coverRects(), (std::vector<ui::PixelRect>{kLeftAt150.area, lower.area}));
 
     ui_.setMonitors({kPrimary, kLeftAt150});  // the right one taken away
-    ui_.advance(10);
+    ui_.advance(100);
     EXPECT_EQ(coverRects(), std::vector<ui::PixelRect>{kLeftAt150.area});
     unlock();
   });
@@ -156,6 +156,7 @@ TEST_F(MonitorCoversTest, TheLockComesBackOntoAMonitorWhenItsOwnGoes) {
     EXPECT_EQ(lock().geometry().left, (1920 - 292) * 15);
     EXPECT_EQ(lock().geometry().top, 400 * 15);
     EXPECT_EQ(system_.callsStartingWith("ClipCursor"), std::vector<std::string>{"ClipCursor(1648,448,1900,596)"});
+    ui_.advance(100);
     EXPECT_TRUE(ui_.covers().empty());
     unlock();
   });

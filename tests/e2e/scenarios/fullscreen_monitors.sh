@@ -18,17 +18,7 @@ MONITOR_B=800,0,1024,768
 PINK="srgb(255,192,192)"  # the main window's background
 
 [ -n "$VELMORA_XVFB_PID" ] || abort "this scenario splits its own Xvfb screen into two monitors: run it without VELMORA_E2E_DISPLAY"
-command -v xrandr >/dev/null || abort "xrandr is not installed (package x11-xserver-utils)"
-xrandr --setmonitor A 800/211x600/158+0+0 screen >/dev/null &&
-  xrandr --setmonitor B 1024/270x768/203+800+0 none >/dev/null || abort "cannot split the screen into two monitors"
-
-# Wine reads the monitors when its first program of the session starts: set it up before any.
-two_monitor_prefix() {
-  local reg=$WINEPREFIX/user.reg
-  sed -i '/^"Desktop"="Default"$/d' "$reg"
-  printf '\n[Software\\\\Wine\\\\X11 Driver] 1797133053\n"UseXRandR"="N"\n' >>"$reg"
-  ! grep -q '^"Desktop"="Default"$' "$reg" || abort "cannot take the virtual desktop out of the session's prefix"
-}
+velmora_two_monitors
 
 # Prints the colours of the second monitor in a screenshot, one a line, as "srgb(r,g,b)".
 colours_of_b() {
@@ -56,7 +46,7 @@ start_notepad() {
 # case 全屏 covers
 while read -r case fullscreen covers; do
   session_begin "$case"
-  two_monitor_prefix
+  velmora_without_desktop
   python3 "$STORE_PY" set "$STORE" "全屏=$fullscreen" win屏保=0
   expect_eq "the monitors Wine sees" "$(vd monitors | sed -n 's/^monitor=\([^ ]*\) .*/\1/p' | tr '\n' ' ')" \
     "$MONITOR_A $MONITOR_B "
