@@ -25,6 +25,7 @@ ui::FormDesign lockDesign() {
       .border = ui::Border::FixedSingle,
       .controlBox = false,
       .keyPreview = true,
+      .takesAppCommands = true,  // a media or browser key, a pointer's side button: nothing for the shell
       .startPosition = ui::StartPosition::CenterOwner,
       .backColor = ui::rgb(255, 192, 192),
       .icon = ui::Image{IDI_VELMORA, ui::Image::Kind::Icon},
@@ -93,6 +94,13 @@ Form1::Form1(platform::System& system, store::SettingsStore& store)
 
 void Form1::lock(ui::Form& owner) {
   if (!readStore(owner)) return;
+  // On current systems the running-screensaver flag holds no key back: the keyboard hook does. A
+  // lock that cannot hold the keyboard is refused, as one that cannot read the store is, before any
+  // part of it exists. The hook stays through every window of this lock, to its end.
+  if (!system_.holdKeyboard([this] { takeForegroundBack(); })) {
+    ui::messageBox(&owner, "无法加锁，无法拦截键盘输入。", "警告！");
+    return;
+  }
   unlocked_ = sessionEnded_ = false;
   wrongAttempts_.clear();
   do showModal(owner);
@@ -127,8 +135,8 @@ void Form1::onLoad() {
   if (!holding_) {  // the first window of this lock; one that opens again finds the system held
     ToggleScreenSaverActive(idle_.SystemScreensaverAllowed);
     DisableCtrlAltDelete(true);
-    // On current systems the flag above suppresses nothing: hold the switching keys back as well.
-    system_.holdSystemKeys(true);
+    keyboard_ = LockedKeyboardSettings(ReadAccessibilityFlags(system_));
+    ChangeAccessibilityFlags(system_, keyboard_.before, keyboard_.locked);
     holding_ = true;
   }
   // A full-screen lock hides every monitor, not only the one the maximised main window fills.
@@ -143,7 +151,8 @@ void Form1::onUnload() {
   holding_ = false;
   covers_.close();
   DisableCtrlAltDelete(false);
-  system_.holdSystemKeys(false);
+  system_.releaseKeyboard();
+  ChangeAccessibilityFlags(system_, keyboard_.locked, keyboard_.before);
   system_.showCursor(true);
   // Free the pointer entirely: a rectangle of the primary screen would keep it off the others.
   system_.clipCursor(nullptr);
@@ -261,14 +270,43 @@ void Form1::keepOnTop() {
     system_.showWindow(handle(), platform::kSwRestore);
     Text1.setFocus();  // the window stayed active, so no activation brings the focus back
   }
-  if (system_.isCovered(handle())) {
-    system_.setWindowPos(handle(), platform::kHwndTopmost, 0, 0, 0, 0,
-                         platform::kSwpNoMove | platform::kSwpNoSize | platform::kSwpNoActivate);
-    covers_.keepBelow(*this);  // the window that came above the lock may lie above them too
-  }
+  if (system_.isCovered(handle())) raise();
 }
 
 void Form1::Timer3_Timer() { ClickInPlace(); }
+
+// --- Holding the foreground. Windows gives the foreground to a program only in answer to input it
+// received; a click is such input, and a click from a timer would also wake a monitor that was
+// switched off, or keep awake a machine whose system screensaver is allowed. So the ticks only
+// raise the lock, and the foreground is taken back in answer to a key only.
+
+void Form1::raise() {
+  system_.setWindowPos(handle(), platform::kHwndTopmost, 0, 0, 0, 0,
+                       platform::kSwpNoMove | platform::kSwpNoSize | platform::kSwpNoActivate);
+  covers_.keepBelow(*this);  // a window that came above the lock may lie above them too
+}
+
+// A key on its way to another program's window, swallowed by the keyboard hook: the lock comes
+// back to its place and on top, with its own windows above it (the screensaver, a message box),
+// and the click lands on it, the pointer being held in its band (or on the screensaver covering
+// the screen). While a window taken down from outside is being opened again there is nothing to
+// bring forward: the new window takes the foreground as it opens.
+void Form1::takeForegroundBack() {
+  if (!isLoaded()) return;
+  holdInPlace();
+  raise();
+  ClickInPlace();
+  system_.setForegroundWindow(handle());
+  NoteActivity();
+}
+
+// After sleep or a switch of sessions the clip, the hook and the place on top may all be gone.
+void Form1::onResume() {
+  if (!holding_) return;
+  Timer1_Timer();
+  system_.renewKeyboardHold();
+  raise();
+}
 
 // --- The idle watch. Each threshold counts from LastActivityTime on its own. Limits are formed
 // in 64 bits, so that no stored number of minutes can overflow them.

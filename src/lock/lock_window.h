@@ -8,6 +8,7 @@
 #include <string>
 
 #include "lock/monitor_covers.h"
+#include "lock/keyboard_settings.h"
 #include "platform/system.h"
 #include "resources/resource_ids.h"
 #include "screensaver/screensaver_window.h"
@@ -63,8 +64,9 @@ class Form1 : public ui::Form {
 
   // Locks the machine over `owner` and returns once the password was typed or the session ended.
   // The store is read first: a lock that could not read it would know no password, so it is
-  // refused, with a message, before any part of it exists. Whatever else takes the window down,
-  // the lock opens again at once, on the same password, with its hold on the system kept.
+  // refused, with a message, before any part of it exists; so is a lock that cannot hold the
+  // keyboard. Whatever else takes the window down, the lock opens again at once, on the same
+  // password, with its hold on the system and the keyboard kept.
   void lock(ui::Form& owner);
   // From its first window to the end of the lock.
   bool isLocked() const { return holding_; }
@@ -84,6 +86,7 @@ class Form1 : public ui::Form {
   void onKeyDown(int keyCode, ui::Shift shift) override;
   void onKeyPress(char32_t& ch) override;
   void onMouseMove(float x, float y) override;
+  void onResume() override;
   bool onQueryUnload(ui::CloseReason reason) override;
 
   void Text1_Change();
@@ -94,6 +97,8 @@ class Form1 : public ui::Form {
   void Timer3_Timer();
   void holdInPlace();
   void keepOnTop();
+  void raise();
+  void takeForegroundBack();
   // The idle watch.
   void Timer2_Timer();
   void Timer4_Timer();
@@ -127,6 +132,7 @@ class Form1 : public ui::Form {
   WrongAttempts wrongAttempts_;
   // While the main window is maximised (full screen), the other monitors are covered too.
   MonitorCovers covers_{system_};
+  KeyboardSettings keyboard_;  // what the first window of the lock changed, and what was there before
   screensaver::Form6 screensaver_{system_};
 
   ui::Picture Image1{this, {960, 120, 3000, 645}, {IDB_BANNER}, {.name = "Image1"}};

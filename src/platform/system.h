@@ -2,7 +2,10 @@
 // implementation makes exactly these calls; the test fake records them.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+#include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -59,6 +62,14 @@ constexpr std::uint32_t kKeySetValue = 0x0002;
 constexpr long kErrorFileNotFound = 2;
 constexpr long kErrorAccessDenied = 5;
 
+// The accessibility features whose hot keys open prompts and settings pages (five Shift presses,
+// a long right Shift or Num Lock, Left Alt + Left Shift + Num Lock or Print Screen). Each keeps
+// its flags (dwFlags) with these two bits at the same place.
+enum class AccessibilityFeature { StickyKeys, FilterKeys, ToggleKeys, MouseKeys, HighContrast };
+constexpr std::size_t kAccessibilityFeatures = 5;
+constexpr std::uint32_t kFeatureOn = 0x1;
+constexpr std::uint32_t kFeatureHotKeyActive = 0x4;
+
 // Local date and time, to the second, as seconds from midnight (local) at the start of 1 January
 // 1601: a difference is a duration, and the value modulo 86400 the time of day.
 using LocalTime = std::int64_t;
@@ -89,8 +100,23 @@ class System {
   virtual int monitorCount() = 0;
   virtual Rect virtualScreen() = 0;
   virtual std::vector<Monitor> monitors() = 0;
-  // While held, a low-level keyboard hook swallows the keys of IsGuardedKey (key_guard.h).
-  virtual void holdSystemKeys(bool hold) = 0;
+  // SetForegroundWindow on the window, or on the window of its own above it that takes the input
+  // (a message box, the screensaver).
+  virtual bool setForegroundWindow(WindowHandle window) = 0;
+
+  // The keyboard while locked. A low-level keyboard hook, on a thread that does nothing else,
+  // decides every key of the session by KeyGuard (key_guard.h); each time it swallows a key going
+  // to another program's window it calls `takeForeground` on this, the user-interface, thread.
+  // While held it is installed again every few seconds (Windows removes a hook that answers too
+  // slowly, without notice). False when it cannot be installed.
+  virtual bool holdKeyboard(std::function<void()> takeForeground) = 0;
+  virtual void releaseKeyboard() = 0;
+  // Installs the hook again at once, the new one before the old one goes.
+  virtual void renewKeyboardHold() = 0;
+  // SystemParametersInfo SPI_GET... of the feature: its flags, or nothing when they cannot be read.
+  virtual std::optional<std::uint32_t> accessibilityFlags(AccessibilityFeature feature) = 0;
+  // SPI_SET... of the feature with these flags and its other settings as they are, fWinIni 0.
+  virtual bool setAccessibilityFlags(AccessibilityFeature feature, std::uint32_t flags) = 0;
 
   // advapi32 registry; names and REG_SZ data in UTF-8 (data with its terminating zero). Key and
   // value names are converted to the ANSI code page at the call; REG_SZ data is written with the

@@ -139,6 +139,10 @@ void Form::raiseDpiChanged(Dpi dpi) {
   peer_->repaint();
 }
 
+void Form::raiseResumed() {
+  if (peer_) onResume();
+}
+
 void Form::moveFocus(bool forward) {
   std::vector<Control*> order;
   std::copy_if(controls_.begin(), controls_.end(), std::back_inserter(order),

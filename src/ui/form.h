@@ -29,6 +29,9 @@ struct FormDesign {
   bool maxButton = false;
   bool showInTaskbar = true;
   bool keyPreview = false;
+  // Application commands (browser, media and launch keys, the pointer's side buttons) end at the
+  // window instead of going on to the shell.
+  bool takesAppCommands = false;
   StartPosition startPosition = StartPosition::Manual;
   std::optional<Color> backColor;  // nullopt: the system's button face
   std::optional<Image> icon;
@@ -107,6 +110,8 @@ class Form {
   void raiseDestroyed();
   // The window went to a monitor of another DPI: it is laid out again from its twips.
   void raiseDpiChanged(Dpi dpi);
+  // The machine woke from sleep, or the user's session came back to the screen.
+  void raiseResumed();
 
  protected:
   virtual void onLoad() {}
@@ -120,6 +125,9 @@ class Form {
   virtual void onKeyDown(int /*keyCode*/, Shift /*shift*/) {}
   virtual void onKeyPress(char32_t& /*ch*/) {}
   virtual void onMouseMove(float /*x*/, float /*y*/) {}
+  // After sleep or a switch of sessions: what the system may have dropped meanwhile (a pointer
+  // clip, a keyboard hook, a place on top) is for the window to take again.
+  virtual void onResume() {}
   // Return false to refuse a close request; a session's end is told here too, and closes all the same.
   virtual bool onQueryUnload(CloseReason /*reason*/) { return true; }
 

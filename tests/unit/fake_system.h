@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <functional>
 #include <map>
+#include <optional>
 #include <set>
 #include <stdexcept>
 #include <string>
@@ -105,7 +106,44 @@ class FakeSystem : public platform::System {
     return monitorsNow();
   }
 
-  void holdSystemKeys(bool hold) override { log(hold ? "HoldSystemKeys(on)" : "HoldSystemKeys(off)"); }
+  platform::WindowHandle foregroundTaken{};  // the window of the last SetForegroundWindow
+  bool setForegroundWindow(platform::WindowHandle window) override {
+    log("SetForegroundWindow");
+    foregroundTaken = window;
+    return true;
+  }
+
+  // The keyboard hold: whether it can be installed, and a key the hook swallowed on its way to
+  // another program's window.
+  bool holdKeyboardResult = true;
+  bool keyboardHeld() const { return static_cast<bool>(takeForeground_); }
+  void keyToAnotherProgram() {
+    if (takeForeground_) takeForeground_();
+  }
+  bool holdKeyboard(std::function<void()> takeForeground) override {
+    log("HoldKeyboard");
+    if (holdKeyboardResult) takeForeground_ = std::move(takeForeground);
+    return holdKeyboardResult;
+  }
+  void releaseKeyboard() override {
+    log("ReleaseKeyboard");
+    takeForeground_ = nullptr;
+  }
+  void renewKeyboardHold() override { log("RenewKeyboardHold"); }
+
+  // The accessibility features' flags by feature; a missing one cannot be read.
+  std::map<platform::AccessibilityFeature, std::uint32_t> accessibility;
+  std::optional<std::uint32_t> accessibilityFlags(platform::AccessibilityFeature feature) override {
+    auto it = accessibility.find(feature);
+    if (it == accessibility.end()) return std::nullopt;
+    return it->second;
+  }
+  bool setAccessibilityFlags(platform::AccessibilityFeature feature, std::uint32_t flags) override {
+    static constexpr const char* kNames[] = {"StickyKeys", "FilterKeys", "ToggleKeys", "MouseKeys", "HighContrast"};
+    log(std::string("SetAccessibilityFlags(") + kNames[static_cast<int>(feature)] + "," + std::to_string(flags) + ")");
+    accessibility[feature] = flags;
+    return true;
+  }
 
   long regCreateKey(platform::RegRoot root, const std::string& subKey, platform::RegKey* key) override {
     log("RegCreateKey(" + std::to_string(static_cast<std::uint32_t>(root)) + "," + subKey + ")");
@@ -238,6 +276,7 @@ class FakeSystem : public platform::System {
   void log(std::string s) { calls.push_back(std::move(s)); }
 
   std::function<std::int64_t()> nowMs_;
+  std::function<void()> takeForeground_;
   std::size_t nextRandom_ = 0;
   platform::RegKey nextKey_ = 0x100;
   std::map<platform::RegKey, std::string> keys_;

@@ -46,8 +46,8 @@ class LockWindowTest : public test::WindowTest {
 TEST_F(LockWindowTest, OpenStepMakesItsCallsInOrder) {
   setStored({{"win屏保", false}});
   whileLocked([&] {
-    EXPECT_EQ(system_.calls, (std::vector<std::string>{"SetWindowPos(-1,0,0,0,0,1)", "SystemParametersInfo(17,0,0,0)",
-                                                       "SystemParametersInfo(97,-1,1,0)", "HoldSystemKeys(on)"}));
+    EXPECT_EQ(system_.calls, (std::vector<std::string>{"HoldKeyboard", "SetWindowPos(-1,0,0,0,0,1)",
+                                                       "SystemParametersInfo(17,0,0,0)", "SystemParametersInfo(97,-1,1,0)"}));
     EXPECT_EQ(lock_.LastActivityTime(), system_.now());
     EXPECT_EQ(lock_.LastPointerPosition().X, 0);
     EXPECT_FALSE(lock_.Timer4.enabled());
@@ -77,7 +77,8 @@ TEST_F(LockWindowTest, IdleParametersAreLoadedAndMinutesRounded) {
       EXPECT_EQ(p.MonitorOffMinutes, 7);
       EXPECT_TRUE(p.ScreensaverEnabled && p.SystemScreensaverAllowed && p.MonitorOffEnabled);
       EXPECT_TRUE(lock_.Timer4.enabled()) << "Timer4 runs exactly when the system screensaver is allowed";
-      EXPECT_EQ(system_.calls[1], "SystemParametersInfo(17,1,0,0)");
+      EXPECT_EQ(system_.callsStartingWith("SystemParametersInfo(17"),
+                std::vector<std::string>{"SystemParametersInfo(17,1,0,0)"});
       endSession();
     });
     system_.calls.clear();
@@ -176,13 +177,22 @@ TEST_F(LockWindowTest, ItsOwnScreensaverKeepsItDisabledUntilItCloses) {
 }
 
 // Taken down with a parent or an owner of another program's, the lock opens again at once: a new
-// window, the same password, the system held all along, the idle watch counting afresh.
+// window, the same password, the system and the keyboard held all along, the idle watch counting
+// afresh. A key going to another program while there is no window asks for nothing; once the new
+// window is up, such a key brings it forward.
 TEST_F(LockWindowTest, ALockWindowTakenDownOpensAgainHoldingTheSystem) {
+  using F = platform::AccessibilityFeature;
+  system_.accessibility = {{F::StickyKeys, 0x4 | 0x8}};
+  const auto before = system_.accessibility;
   ui_.then([&] {
     typeAndEnter("123");
     ui_.advance(5000);
     system_.calls.clear();
     ui_.destroy(lock_);
+    ASSERT_FALSE(lock_.isLoaded());
+    EXPECT_TRUE(system_.keyboardHeld()) << "the hook stays while the window opens again";
+    system_.keyToAnotherProgram();
+    EXPECT_TRUE(system_.calls.empty()) << "nothing to bring forward: " << ::testing::PrintToString(system_.calls);
   });
   ui_.then([&] {
     ASSERT_TRUE(lock_.isLoaded());
@@ -193,12 +203,17 @@ TEST_F(LockWindowTest, ALockWindowTakenDownOpensAgainHoldingTheSystem) {
     EXPECT_EQ(text1().text(), "");
     ui_.advance(10);
     EXPECT_EQ(system_.callsStartingWith("ClipCursor").size(), 1u);
+    system_.keyToAnotherProgram();
+    EXPECT_EQ(system_.callsStartingWith("SetForegroundWindow").size(), 1u);
+    EXPECT_EQ(system_.foregroundTaken, lock_.handle());
     typeAndEnter("408317");
   });
   lock_.lock(owner_);
   ASSERT_FALSE(lock_.isLoaded());
   EXPECT_EQ(system_.callsStartingWith("ClipCursor(NULL)").size(), 1u);
-  EXPECT_EQ(system_.callsStartingWith("HoldSystemKeys(off)").size(), 1u);
+  EXPECT_EQ(system_.callsStartingWith("ReleaseKeyboard").size(), 1u);
+  EXPECT_EQ(system_.callsStartingWith("HoldKeyboard").size(), 0u) << "not installed again for the new window";
+  EXPECT_EQ(system_.accessibility, before) << "given back as the lock found them, not as the second window did";
 }
 
 // What another program does to the lock window is undone on the next tick, once.
@@ -338,7 +353,7 @@ TEST_F(LockWindowTest, UnloadRestoresAndRepaintsTheOwner) {
   });
   EXPECT_EQ(system_.calls.back(), "SystemParametersInfo(17,1,0,0)");
   const std::vector<std::string> tail(system_.calls.end() - 5, system_.calls.end());
-  EXPECT_EQ(tail, (std::vector<std::string>{"SystemParametersInfo(97,0,1,0)", "HoldSystemKeys(off)", "ShowCursor(TRUE)",
+  EXPECT_EQ(tail, (std::vector<std::string>{"SystemParametersInfo(97,0,1,0)", "ReleaseKeyboard", "ShowCursor(TRUE)",
                                             "ClipCursor(NULL)", "SystemParametersInfo(17,1,0,0)"}));
   EXPECT_EQ(ui_.repaints(owner_), before + 1);
 }
@@ -352,7 +367,7 @@ TEST_F(LockWindowTest, CloseRequestsDoNotUnlockButSessionEndRestores) {
     EXPECT_FALSE(lock_.isLoaded());
     EXPECT_EQ(system_.callsStartingWith("ClipCursor(NULL)").size(), 1u);
     EXPECT_EQ(system_.callsStartingWith("SystemParametersInfo(97,0,1,0)").size(), 1u);
-    EXPECT_EQ(system_.callsStartingWith("HoldSystemKeys(off)").size(), 1u);
+    EXPECT_EQ(system_.callsStartingWith("ReleaseKeyboard").size(), 1u);
   });
 }
 
@@ -412,6 +427,102 @@ TEST_F(LockWindowTest, TheFocusIsInText1AgainAfterAnotherProgram) {
     typeAndEnter("17");
     EXPECT_FALSE(lock_.isLoaded());
   });
+}
+
+// --- The keyboard and the foreground
+
+TEST_F(LockWindowTest, ALockThatCannotHoldTheKeyboardIsRefusedBeforeItChangesAnything) {
+  system_.holdKeyboardResult = false;
+  // The box stays up a while: whatever of a lock existed meanwhile (a window, its timers) would
+  // show, and so would a lock that opened after it, whose loop finds no step.
+  ui_.onMessageBox = [&](const ui::headless::ShownMessage&) {
+    EXPECT_EQ(ui_.active(), &owner_) << "no other window is up";
+    ui_.advance(1000);
+  };
+  lock_.lock(owner_);
+  EXPECT_FALSE(lock_.isLoaded());
+  EXPECT_FALSE(lock_.isLocked());
+  EXPECT_EQ(system_.calls, std::vector<std::string>{"HoldKeyboard"});
+  ASSERT_EQ(ui_.messages.size(), 1u);
+  EXPECT_EQ(ui_.messages[0].text, "无法加锁，无法拦截键盘输入。");
+  EXPECT_EQ(ui_.messages[0].title, "警告！");
+  EXPECT_EQ(ui_.messages[0].owner, &owner_);
+}
+
+// With the system screensaver allowed the clicks stop after 3 idle seconds; another program may
+// then take the foreground. The ticks only raise the lock; a key swallowed on its way to that
+// program takes the foreground back, with a click (the input that lets a program take it).
+TEST_F(LockWindowTest, OnlyAKeyTakesTheForegroundBackTheTicksOnlyRaise) {
+  setStored({{"win屏保", true}});
+  whileLocked([&] {
+    ui_.advance(4000);
+    ASSERT_FALSE(lock_.Timer3.enabled());
+    system_.calls.clear();
+    system_.covered = true;  // another program's window comes above the lock
+    ui_.advance(10'000);
+    EXPECT_EQ(system_.callsStartingWith("SetWindowPos"), std::vector<std::string>{"SetWindowPos(-1,0,0,0,0,19)"});
+    EXPECT_EQ(clicks(), 0u) << "no click from a timer";
+    EXPECT_TRUE(system_.callsStartingWith("SetForegroundWindow").empty());
+
+    system_.calls.clear();
+    system_.keyToAnotherProgram();
+    EXPECT_EQ(system_.calls, (std::vector<std::string>{"SetWindowPos(-1,0,0,0,0,19)", "mouse_event(6,0,0,0,0)",
+                                                       "SetForegroundWindow"}));
+    EXPECT_EQ(lock_.LastActivityTime(), system_.now()) << "a key at the machine is activity";
+    EXPECT_TRUE(lock_.Timer3.enabled());
+    endSession();
+  });
+  EXPECT_FALSE(system_.keyboardHeld()) << "the unload step releases the keyboard";
+}
+
+TEST_F(LockWindowTest, UnderTheScreensaverAKeyTakesTheForegroundBackForIt) {
+  setStored({{"屏保", true}, {"屏保时间", 0.0}});
+  whileLocked([&] {
+    ui_.then([&] {
+      ASSERT_NE(ui_.active(), &lock_) << "the screensaver is up";
+      ui::Form* saver = ui_.active();
+      system_.calls.clear();
+      system_.keyToAnotherProgram();
+      EXPECT_EQ(system_.calls, (std::vector<std::string>{"SetWindowPos(-1,0,0,0,0,19)", "mouse_event(6,0,0,0,0)",
+                                                         "SetForegroundWindow"}));
+      EXPECT_TRUE(saver->isLoaded()) << "the key went elsewhere: the screensaver stays";
+      ui_.type("a");
+    });
+    ui_.advance(500);
+    endSession();
+  });
+}
+
+TEST_F(LockWindowTest, AfterSleepOrASessionSwitchClipHookAndTopPlaceAreTakenAtOnce) {
+  ui_.openAt(lock_, 100, 50);
+  whileLocked([&] {
+    system_.calls.clear();
+    ui_.resume();
+    EXPECT_EQ(system_.calls, (std::vector<std::string>{"ClipCursor(120,98,372,246)", "RenewKeyboardHold",
+                                                       "SetWindowPos(-1,0,0,0,0,19)"}));
+    endSession();
+  });
+  system_.calls.clear();
+  ui_.resume();
+  EXPECT_TRUE(system_.calls.empty()) << "unlocked, there is nothing to take back";
+}
+
+TEST_F(LockWindowTest, AccessibilityHotKeysAreOffWhileLockedAndGivenBackAsTheyWere) {
+  using F = platform::AccessibilityFeature;
+  system_.accessibility = {{F::StickyKeys, 0x4 | 0x8},  // off, hot key with its prompt
+                           {F::FilterKeys, 0x1 | 0x4},  // switched on by the user
+                           {F::ToggleKeys, 0x0},        // off, no hot key
+                           {F::HighContrast, 0x4}};     // Mouse Keys cannot be read
+  const auto before = system_.accessibility;
+  whileLocked([&] {
+    EXPECT_EQ(system_.callsStartingWith("SetAccessibilityFlags"),
+              (std::vector<std::string>{"SetAccessibilityFlags(StickyKeys,8)", "SetAccessibilityFlags(HighContrast,0)"}));
+    system_.calls.clear();
+    endSession();
+  });
+  EXPECT_EQ(system_.callsStartingWith("SetAccessibilityFlags"),
+            (std::vector<std::string>{"SetAccessibilityFlags(StickyKeys,12)", "SetAccessibilityFlags(HighContrast,4)"}));
+  EXPECT_EQ(system_.accessibility, before);
 }
 
 // Wrong passwords are told only in Label5 while locked; once the lock opens, the owner hears of
@@ -560,7 +671,7 @@ TEST_F(MainWindowLockTest, OnlyThePasswordOrTheSessionsEndLetTheHandlerGoOn) {
   menuItem(main_, "立即加锁(&L)").Click();
   EXPECT_EQ(ui_.pendingSteps(), 0u);
   EXPECT_FALSE(main_.isLoaded());
-  EXPECT_EQ(system_.calls, (std::vector<std::string>{"SystemParametersInfo(97,0,1,0)", "HoldSystemKeys(off)",
+  EXPECT_EQ(system_.calls, (std::vector<std::string>{"SystemParametersInfo(97,0,1,0)", "ReleaseKeyboard",
                                                      "ShowCursor(TRUE)", "ClipCursor(NULL)",
                                                      "SystemParametersInfo(17,1,0,0)"}))
       << "the lock gave the system back before its owner closed";

@@ -496,4 +496,11 @@ void HeadlessBackend::click(Control& control) {
 
 void HeadlessBackend::requestClose(Form& form, CloseReason reason) { form.raiseCloseRequest(reason); }
 
+void HeadlessBackend::resume() {
+  std::vector<Form*> loaded;
+  for (HeadlessForm* f : forms_) loaded.push_back(&f->form_);
+  for (Form* form : loaded)
+    if (form->isLoaded()) form->raiseResumed();
+}
+
 }  // namespace ui::headless

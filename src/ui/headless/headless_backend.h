@@ -123,6 +123,8 @@ class HeadlessBackend : public Backend {
   void moveMouse(float x, float y) { moveMouse(nullptr, x, y); }
   void click(Control& control);
   void requestClose(Form& form, CloseReason reason = CloseReason::User);
+  // The machine wakes from sleep (or the session comes back): every loaded window hears of it.
+  void resume();
 
  private:
   friend class HeadlessForm;

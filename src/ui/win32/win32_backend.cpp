@@ -2,6 +2,7 @@
 
 #include <commctrl.h>
 #include <windowsx.h>
+#include <wtsapi32.h>
 
 #include <algorithm>
 #include <cmath>
@@ -107,8 +108,10 @@ class Win32Form : public FormPeer {
     return it == controls_.end() ? nullptr : it->second;
   }
   HWND hwnd() const { return hwnd_; }
-  // The system destroyed the window without us: nothing of it is left to unbind or destroy.
+  // The system destroyed the window without us: nothing of it is left to unbind or destroy, but
+  // the session notices it asked for are given back by its handle all the same.
   void forget() {
+    WTSUnRegisterSessionNotification(hwnd_);
     backend_.forms_.erase(hwnd_);
     hwnd_ = nullptr;
   }
@@ -346,6 +349,8 @@ Win32Form::Win32Form(Win32Backend& backend, Form& form, Form* owner) : backend_(
   CreateWindowExW(ex, kFormClass, widen(form.caption()).c_str(), style, 0, 0, 0, 0, owner_, nullptr,
                   backend.instance(), this);
   backend_.forms_[hwnd_] = this;
+  // Session switches come as WM_WTSSESSION_CHANGE only to windows that ask for them.
+  WTSRegisterSessionNotification(hwnd_, NOTIFY_FOR_THIS_SESSION);
   setIcons(dpi());
   buildMenu();
 }
@@ -370,6 +375,7 @@ Win32Form::~Win32Form() {
     HWND h = hwnd_;
     SetWindowLongPtrW(h, GWLP_USERDATA, 0);
     hwnd_ = nullptr;
+    WTSUnRegisterSessionNotification(h);
     ++backend_.destroying_;
     DestroyWindow(h);
     --backend_.destroying_;
@@ -653,6 +659,7 @@ LRESULT CALLBACK Win32Form::windowProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp
       return 0;
     }
     // Unbind, then let the form run its unload step.
+    WTSUnRegisterSessionNotification(hwnd);
     SetWindowLongPtrW(hwnd, GWLP_USERDATA, 0);
     self->backend_.forms_.erase(hwnd);
     self->hwnd_ = nullptr;
@@ -815,6 +822,15 @@ LRESULT Win32Form::handle(UINT msg, WPARAM wp, LPARAM lp) {
     case WM_WINDOWPOSCHANGING:
       if (heldKnown_ && !ownMoves_) holdBack(*reinterpret_cast<WINDOWPOS*>(lp));
       break;
+    case WM_APPCOMMAND:
+      if (form_.design().takesAppCommands) return TRUE;  // handled: the shell never sees it
+      break;
+    case WM_POWERBROADCAST:
+      if (wp == PBT_APMRESUMEAUTOMATIC || wp == PBT_APMRESUMESUSPEND) form_.raiseResumed();
+      return TRUE;
+    case WM_WTSSESSION_CHANGE:
+      form_.raiseResumed();
+      return 0;
     default:
       break;
   }

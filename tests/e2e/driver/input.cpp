@@ -21,7 +21,7 @@ constexpr NamedKey kNamedKeys[] = {
     {L"end", VK_END},       {L"pgup", VK_PRIOR},   {L"pgdn", VK_NEXT},    {L"up", VK_UP},
     {L"down", VK_DOWN},     {L"left", VK_LEFT},    {L"right", VK_RIGHT},  {L"ctrl", VK_CONTROL},
     {L"alt", VK_MENU},      {L"shift", VK_SHIFT},  {L"win", VK_LWIN},     {L"rwin", VK_RWIN},
-    {L"apps", VK_APPS},
+    {L"apps", VK_APPS},     {L"ralt", VK_RMENU},   {L"rctrl", VK_RCONTROL},
 };
 
 // Keys whose scan code has the E0 prefix on a real keyboard.
@@ -29,6 +29,7 @@ bool isExtended(WORD vk) {
   switch (vk) {
     case VK_DELETE: case VK_INSERT: case VK_HOME: case VK_END: case VK_PRIOR: case VK_NEXT:
     case VK_UP: case VK_DOWN: case VK_LEFT: case VK_RIGHT: case VK_LWIN: case VK_RWIN: case VK_APPS:
+    case VK_RMENU: case VK_RCONTROL:
       return true;
     default:
       return false;

@@ -2,6 +2,7 @@
 
 #include <cstring>
 #include <cwchar>
+#include <string>
 
 #include "text.h"
 #include "wait.h"
@@ -32,6 +33,12 @@ LRESULT CALLBACK witnessHook(int code, WPARAM wp, LPARAM lp) {
     if (key->vkCode == swallowedKey) return 1;
   }
   return CallNextHookEx(nullptr, code, wp, lp);
+}
+
+std::wstring hexOf(const void* handle) {
+  wchar_t buffer[32];
+  std::swprintf(buffer, 32, L"0x%llx", static_cast<unsigned long long>(reinterpret_cast<UINT_PTR>(handle)));
+  return buffer;
 }
 
 bool isAbove(HWND upper, HWND lower) {
@@ -91,6 +98,184 @@ bool coverWindow(HWND target, int rounds, DWORD timeoutMs, DWORD keepMs) {
   }
   DestroyWindow(popup);
   return held;
+}
+
+namespace {
+
+LRESULT CALLBACK editorProc(HWND window, UINT msg, WPARAM wp, LPARAM lp) {
+  if (msg == WM_SETFOCUS) {
+    if (const HWND box = GetWindow(window, GW_CHILD)) SetFocus(box);
+    return 0;
+  }
+  return DefWindowProcW(window, msg, wp, lp);
+}
+
+}  // namespace
+
+bool runEditor(const std::wstring& title, DWORD lifetimeMs) {
+  constexpr wchar_t kClass[] = L"vdrive.editor";
+  WNDCLASSW wc{};
+  wc.lpfnWndProc = editorProc;
+  wc.hInstance = GetModuleHandleW(nullptr);
+  wc.hbrBackground = GetSysColorBrush(COLOR_BTNFACE);
+  wc.lpszClassName = kClass;
+  RegisterClassW(&wc);
+  const HWND window = CreateWindowExW(0, kClass, title.c_str(), WS_OVERLAPPEDWINDOW, 40, 40, 420, 160, nullptr,
+                                      nullptr, wc.hInstance, nullptr);
+  const HWND box = window ? CreateWindowExW(WS_EX_CLIENTEDGE, L"EDIT", L"", WS_CHILD | WS_VISIBLE | ES_AUTOHSCROLL,
+                                            10, 10, 380, 26, window, nullptr, wc.hInstance, nullptr)
+                          : nullptr;
+  if (!box) {
+    fail(L"cannot create the editor window");
+    return false;
+  }
+  ShowWindow(window, SW_SHOW);
+  SetForegroundWindow(window);
+  SetFocus(box);
+  field(L"window", hexOf(window));
+  field(L"box", hexOf(box));
+  out(L"ready");
+  pumpFor(lifetimeMs);
+  DestroyWindow(window);
+  return true;
+}
+
+namespace {
+
+struct HotKey {
+  int id;
+  UINT modifiers;
+  UINT vk;
+  const wchar_t* name;
+};
+constexpr HotKey kHotKeys[] = {{1, MOD_CONTROL | MOD_ALT, 'K', L"ctrl+alt+k"}, {2, 0, VK_F9, L"f9"},
+                               {3, 0, VK_CLEAR, L"clear"}};
+
+LRESULT CALLBACK hotKeyProc(HWND window, UINT msg, WPARAM wp, LPARAM lp) {
+  if (msg != WM_HOTKEY) return DefWindowProcW(window, msg, wp, lp);
+  for (const HotKey& key : kHotKeys)
+    if (static_cast<WPARAM>(key.id) == wp) out(std::wstring(L"hotkey ") + key.name);
+  return 0;
+}
+
+}  // namespace
+
+bool watchHotKeys(DWORD lifetimeMs) {
+  constexpr wchar_t kClass[] = L"vdrive.hotkeys";
+  WNDCLASSW wc{};
+  wc.lpfnWndProc = hotKeyProc;
+  wc.hInstance = GetModuleHandleW(nullptr);
+  wc.lpszClassName = kClass;
+  RegisterClassW(&wc);
+  const HWND window = CreateWindowExW(0, kClass, nullptr, 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr, wc.hInstance, nullptr);
+  bool registered = window != nullptr;
+  for (const HotKey& key : kHotKeys) {
+    if (!registered) break;
+    registered = RegisterHotKey(window, key.id, key.modifiers, key.vk);
+    if (!registered) fail(std::wstring(L"cannot register the hot key ") + key.name);
+  }
+  if (registered) {
+    out(L"ready");
+    pumpFor(lifetimeMs);
+  }
+  if (window) DestroyWindow(window);  // the hot keys go with it
+  return registered;
+}
+
+namespace {
+
+// The probe's own hook: whether it saw F9, and the marker, go down since the last probe.
+bool probeSawHeldKey = false;
+bool probeSawMarker = false;
+HHOOK probeHook = nullptr;
+
+LRESULT CALLBACK probeHookProc(int code, WPARAM wp, LPARAM lp) {
+  if (code == HC_ACTION && (wp == WM_KEYDOWN || wp == WM_SYSKEYDOWN)) {
+    const auto* key = reinterpret_cast<const KBDLLHOOKSTRUCT*>(lp);
+    if (key->vkCode == VK_F9) probeSawHeldKey = true;
+    if (key->vkCode == VK_CLEAR) probeSawMarker = true;
+  }
+  return CallNextHookEx(nullptr, code, wp, lp);
+}
+
+bool installProbe() {
+  const HHOOK fresh = SetWindowsHookExW(WH_KEYBOARD_LL, probeHookProc, GetModuleHandleW(nullptr), 0);
+  if (!fresh) return false;
+  if (probeHook) UnhookWindowsHookEx(probeHook);
+  probeHook = fresh;
+  return true;
+}
+
+INPUT keyInput(WORD vk, bool up) {
+  INPUT input{};
+  input.type = INPUT_KEYBOARD;
+  input.ki.wVk = vk;
+  input.ki.wScan = static_cast<WORD>(MapVirtualKeyW(vk, MAPVK_VK_TO_VSC));
+  input.ki.dwFlags = up ? KEYEVENTF_KEYUP : 0;
+  return input;
+}
+
+enum class Newest { Probe, Program, NoAnswer };
+
+// F9 then the marker: the marker always comes through, F9 only while the probe's hook is newest.
+Newest newestHook() {
+  probeSawHeldKey = probeSawMarker = false;
+  INPUT keys[] = {keyInput(VK_F9, false), keyInput(VK_F9, true), keyInput(VK_CLEAR, false), keyInput(VK_CLEAR, true)};
+  if (SendInput(4, keys, sizeof(INPUT)) != 4 || !waitFor(5000, [] { return probeSawMarker; })) return Newest::NoAnswer;
+  return probeSawHeldKey ? Newest::Probe : Newest::Program;
+}
+
+ULONGLONG nowMs() { return GetTickCount64(); }
+
+// Probes every 50 ms until the program's hook is newest; its moment, or 0 when that did not come
+// by `deadline` or a probe went unanswered.
+ULONGLONG whenProgramIsNewest(ULONGLONG deadline) {
+  while (nowMs() < deadline) {
+    switch (newestHook()) {
+      case Newest::Program: return nowMs();
+      case Newest::NoAnswer: fail(L"the marker key did not come through"); return 0;
+      case Newest::Probe: pumpFor(50); break;
+    }
+  }
+  return 0;
+}
+
+}  // namespace
+
+bool renewsOnMessage(HWND window, UINT message, WPARAM wp, LPARAM lp, DWORD timeoutMs) {
+  if (!installProbe()) {
+    fail(L"cannot install the keyboard hook");
+    return false;
+  }
+  bool renewed = false;
+  for (int attempt = 1; attempt <= 3 && !renewed; ++attempt) {
+    field(L"attempt", attempt);
+    const ULONGLONG first = whenProgramIsNewest(nowMs() + timeoutMs);
+    if (!first || !installProbe() || newestHook() != Newest::Probe) {
+      fail(L"the program never installed its hook again");
+      break;
+    }
+    const ULONGLONG second = whenProgramIsNewest(nowMs() + timeoutMs);
+    if (!second || !installProbe() || newestHook() != Newest::Probe) {
+      fail(L"the program installed its hook again only once");
+      break;
+    }
+    const ULONGLONG period = second - first;
+    field(L"period_ms", static_cast<long long>(period));
+    PostMessageW(window, message, wp, lp);
+    const ULONGLONG posted = nowMs();
+    const ULONGLONG newest = whenProgramIsNewest(posted + period + period / 2);
+    if (!newest) {
+      fail(L"the program's hook did not come back, not even by its own renewal");
+      break;
+    }
+    field(L"renewed_after_ms", static_cast<long long>(newest - posted));
+    field(L"since_renewal_ms", static_cast<long long>(newest - second));
+    renewed = newest - second < period / 2;
+  }
+  UnhookWindowsHookEx(probeHook);
+  probeHook = nullptr;
+  return renewed;
 }
 
 bool adoptWindow(HWND target, DWORD keepMs) {

@@ -20,6 +20,25 @@ void witnessKeys(DWORD lifetimeMs, DWORD swallowed);
 // stays that long, for a picture.
 bool coverWindow(HWND target, int rounds, DWORD timeoutMs, DWORD keepMs);
 
+// A window of another program with a text box, as a program started while locked would open:
+// it takes the foreground, prints "window=0x..", "box=0x.." and "ready", and stays `lifetimeMs`.
+bool runEditor(const std::wstring& title, DWORD lifetimeMs);
+
+// A program with global hot keys (RegisterHotKey): Ctrl+Alt+K, F9, and Clear as a marker (a key
+// the lock lets through). Prints "ready", then "hotkey ctrl+alt+k", "hotkey f9", "hotkey clear"
+// as each fires, for `lifetimeMs`; false when a hot key cannot be registered.
+bool watchHotKeys(DWORD lifetimeMs);
+
+// Whether a program's low-level keyboard hook is renewed at once when `message` reaches `window`,
+// rather than by the program's own periodic renewal. A hook of vdrive's own, installed last, sees
+// a key before the program's hook; a key the program holds back (F9) then still reaches it, and
+// stops reaching it once the program installs its hook again. Probing with F9 and a marker the
+// program lets through (Clear), it measures the program's renewal period, installs its own hook
+// again, posts the message and times until the program's hook is newest: "period_ms",
+// "renewed_after_ms", "since_renewal_ms". True when that came within half a period of the last
+// periodic renewal (tried up to three times, as a slow moment may blur it).
+bool renewsOnMessage(HWND window, UINT message, WPARAM wp, LPARAM lp, DWORD timeoutMs);
+
 // A window of another program that makes `target` its child, as a planted program may, keeps it
 // for `keepMs` while handling its messages, then is destroyed, taking down whatever is still its
 // child. Prints "parented=1" when SetParent did it, and "still_child=1" when `target` was still

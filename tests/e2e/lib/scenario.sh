@@ -129,8 +129,11 @@ vd_background() {
   local name=$1
   shift
   [ -n "${WINEPREFIX:-}" ] || velmora_die "vd_background: WINEPREFIX is not set"
+  # Emptied here, not by the background redirection: a wait right after must not read what an
+  # earlier command of that name wrote.
+  : >"$WORK/$name.out"
   # wine itself, not a shell function in a subshell: the process to stop at the end is then $!.
-  wine "$VDRIVE" "$@" </dev/null >"$WORK/$name.out" 2>&1 &
+  wine "$VDRIVE" "$@" </dev/null >>"$WORK/$name.out" 2>&1 &
   e2e_background[$name]=$!
 }
 

@@ -83,6 +83,18 @@ expect_locked() {
 # The password box of a lock window.
 edit_of() { vd children "$1" | awk -F'\t' '$2 == "Edit" { print $1; exit }'; }
 
+# With `vd_background hotkeys hotkeys` running: types CHORDS... into WIN (or whatever is in front,
+# "-"), then Clear, the marker hot key, which fires once every key before it has been dealt with
+# (hot keys fire in the order of the keys); prints the hot keys that fired, on one line.
+fired_by_chords() {
+  local window=$1 from
+  shift
+  from=$(output_lines hotkeys)
+  vd keys "$window" "$@" vk:0x0c || abort "cannot type into $window"
+  wait_output hotkeys '^hotkey clear$' "$from" || abort "the marker hot key did not fire"
+  tail -n "+$((from + 1))" "$WORK/hotkeys.out" | sed -n 's/^hotkey //p' | tr '\n' ' ' | sed 's/ $//'
+}
+
 TOLD_PATTERN="锁定期间有 * 次错误的解锁尝试，最近一次在 [0-2][0-9]:[0-5][0-9]:[0-5][0-9]。"
 
 # Once the lock window is gone, the program either tells of wrong passwords in a 提示！ box or goes

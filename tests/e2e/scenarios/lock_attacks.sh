@@ -5,7 +5,7 @@
 # box's mask and limit; write another password into stop.sys. After each, the lock holds: the
 # same place, enabled, a top-level window of the main window, masked, the pointer in its band, a
 # wrong password refused; a lock window taken down opens again at once, on the same password,
-# with the system still held. The right password unlocks, and only then the program tells of the
+# with the system and the keyboard still held. The right password unlocks, and only then the program tells of the
 # wrong ones typed more than 30 seconds before it.
 source "$(dirname "$0")/lock.sh"
 scenario_begin lock_attacks
@@ -73,6 +73,8 @@ say "taken down from inside its own thread"
 # opens again at once. The screensaver-active flag set from outside meanwhile stays as it is: a
 # lock that opens again does not set the system again.
 vd spi --active 1 >/dev/null
+vd_background hotkeys hotkeys --for 300
+wait_output hotkeys '^ready$' || abort "the hot keys could not be registered: $(cat "$WORK/hotkeys.out")"
 old=$lock
 vd destroy "$lock" || e2e_fail "destroy failed"
 vd wait-gone "$old" || abort "the lock window was not destroyed"
@@ -80,6 +82,8 @@ lock=$(wait_lock "$main") || abort "no lock window after the old one was destroy
 expect_held "a lock window opened again"
 expect_field "main window under the lock opened again" "$(vd info "$main")" enabled 0
 expect_spi "the system still held by the lock opened again" 1 1
+expect_eq "another program's hot keys at the lock opened again" "$(fired_by_chords "$lock" f9 ctrl+alt+k)" "clear"
+vd_background_end hotkeys
 shot lock_attacks-again "$lock"
 attempt "in the lock opened again" "$lock" text:1 enter
 

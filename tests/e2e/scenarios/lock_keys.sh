@@ -1,17 +1,18 @@
 #!/usr/bin/env bash
 # The keys that switch away from the lock (Alt+Tab, Alt+Esc, Ctrl+Esc, Ctrl+Shift+Esc, Alt+Space,
 # the Windows keys, Alt+F4) are held back while locked and reach the system again after the
-# unlock; Ctrl+Alt+Del (plain keys under Wine) and ten seconds of a held-down Enter leave Velmora
-# running, locked and answering.
+# unlock; Ctrl+Alt+Del (plain keys under Wine, whose Delete is held back as any key with Alt) and
+# ten seconds of a held-down Enter leave Velmora running, locked and answering.
 #
 # Wine has no task switcher, so that nothing switched proves nothing. The witness is a keyboard
 # hook of vdrive's, installed before the lock's: low-level hooks run newest first, each handing a
 # key on to the older ones, so the witness sees exactly the keys the lock lets through. A marker
-# key (F24) after each chord marks where the chord's keys end.
+# key after each chord marks where the chord's keys end: Clear (the keypad's 5 without Num Lock),
+# which the lock lets through and which types nothing.
 source "$(dirname "$0")/lock.sh"
 scenario_begin lock_keys
 
-MARKER=0x87
+MARKER=0x0c
 
 # Types the chords of the table on stdin ("chord|keys seen going down"), each followed by the
 # marker, into WIN, and expects the witness to see exactly those keys go down for each chord.
@@ -67,7 +68,7 @@ win|
 rwin|
 alt+f4|0x12
 a|0x41
-ctrl+alt+delete|0x11 0x12 0x2e
+ctrl+alt+delete|0x11 0x12
 KEYS
 expect_locked "after the switching keys and Ctrl+Alt+Del" "$main" "$lock" "$band"
 expect_wrong "after the switching keys and Ctrl+Alt+Del" "$lock" text:1 enter
