@@ -139,6 +139,8 @@ void Form1::onLoad() {
     ChangeAccessibilityFlags(system_, keyboard_.before, keyboard_.locked);
     holding_ = true;
   }
+  // A full-screen lock hides every monitor, not only the one the maximised main window fills.
+  if (Form* main = owner(); main && main->windowState() == ui::WindowState::Maximized) covers_.open(*main, *this);
   lastActivity_ = system_.now();
   lastPointer_ = {};
 }
@@ -147,6 +149,7 @@ void Form1::onUnload() {
   // Taken down by anything else, the window opens again at once and the system stays held.
   if (!unlocked_ && !sessionEnded_) return;
   holding_ = false;
+  covers_.close();
   DisableCtrlAltDelete(false);
   system_.releaseKeyboard();
   ChangeAccessibilityFlags(system_, keyboard_.locked, keyboard_.before);
@@ -248,6 +251,7 @@ void Form1::Timer1_Timer() {
                             static_cast<long>(bottom)};
   system_.clipCursor(&band);
   keepOnTop();
+  covers_.check(*this);
 }
 
 // Another program may move, re-parent or disable any window; a monitor may go away. The window
@@ -279,6 +283,7 @@ void Form1::Timer3_Timer() { ClickInPlace(); }
 void Form1::raise() {
   system_.setWindowPos(handle(), platform::kHwndTopmost, 0, 0, 0, 0,
                        platform::kSwpNoMove | platform::kSwpNoSize | platform::kSwpNoActivate);
+  covers_.keepBelow(*this);  // a window that came above the lock may lie above them too
 }
 
 // A key on its way to another program's window, swallowed by the keyboard hook: the lock comes
