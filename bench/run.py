@@ -44,6 +44,9 @@ def parse_options() -> argparse.Namespace:
                         help="time each program is measured locked")
     parser.add_argument("--skip-keys", action="store_true", help="leave out lock and unlock")
     parser.add_argument("--skip-locked", action="store_true", help="leave out CPU and memory while locked")
+    parser.add_argument("--two-monitors", action="store_true",
+                        help="Velmora full screen (全屏) on two monitors, without Wine's virtual desktop: "
+                             "its lock covers the second monitor")
     return parser.parse_args()
 
 
@@ -107,7 +110,8 @@ def main() -> int:
     velmora_exe = use_harness_environment()
     load_before = load_average()
     note(f"Wine session in {root / 'prefix'}")
-    with Session(root, win64_bin, win64_bin / "bench", velmora_exe, least_headstart, display) as session:
+    with Session(root, win64_bin, win64_bin / "bench", velmora_exe, least_headstart, display,
+                 options.two_monitors) as session:
         startup = measure_startup(session, options.starts)
         keys = None if options.skip_keys else measure_keys(session, options.rounds)
         locked = None if options.skip_locked else measure_locked(session, options.locked_seconds)
@@ -120,6 +124,9 @@ def main() -> int:
     print(f"Velmora bench, {time.strftime('%Y-%m-%d %H:%M %Z')}")
     print(f"machine: {os.cpu_count()} CPUs, {cpu_model()}; "
           f"load average {load_before} at start, {load_average()} at end")
+    if options.two_monitors:
+        print("two monitors (800x600 and 1024x768), no virtual desktop; Velmora full screen (全屏), "
+              "its lock covering the second monitor")
     print(f"{wine}; Velmora.exe x86_64 sha256 {digest}; "
           f"one driver run {session.driver_run:.2f} s, head start {session.headstart:.2f} s")
     print()

@@ -15,6 +15,7 @@ from pathlib import Path
 
 REPO = Path(__file__).resolve().parent.parent
 WINE_ENV = REPO / "tests" / "e2e" / "lib" / "wine-env.sh"
+STORE_PY = REPO / "tests" / "e2e" / "lib" / "store.py"
 FLOOR_DIR_WIN = "C:\\bench"  # where the floor programs go in the prefix
 CLOCK_TICKS = os.sysconf("SC_CLK_TCK")
 
@@ -146,15 +147,18 @@ class Session:
     """A fresh copy of the harness's prepared prefix with Velmora.exe and a fresh stop.sys, the floor
     programs in C:\\bench, a display, and Wine kept warm: a persistent wineserver and an idle program
     that keeps the desktop (explorer.exe) alive, since Wine closes the desktop whenever the last
-    program ends."""
+    program ends. With two_monitors, the display is split into two monitors, the prefix has no virtual
+    desktop (Wine sees the monitors only without one) and Velmora's stop.sys has 全屏 on, so that its
+    lock covers the second monitor."""
 
     def __init__(self, root: Path, win64_bin: Path, floors: Path, velmora_exe: str,
-                 least_headstart: float, display: str):
+                 least_headstart: float, display: str, two_monitors: bool = False):
         self.root, self.win64_bin, self.floors = root, win64_bin, floors
         self.velmora_exe = velmora_exe
         self.vdrive = win64_bin / "e2e" / "vdrive.exe"
         self.prefix = root / "prefix"
         self.least_headstart, self.display = least_headstart, display
+        self.two_monitors = two_monitors
         self.log = open(root / "programs.log", "a", encoding="utf-8")  # the programs' output
         self.xvfb_pid: int | None = None
         self._display_shell: subprocess.Popen | None = None
@@ -180,11 +184,18 @@ class Session:
         harness("velmora_scenario_prefix", base, self.prefix)
         os.environ["WINEPREFIX"] = str(self.prefix)
         harness("velmora_install_program", self.win64_bin)
+        if self.two_monitors:
+            harness("velmora_without_desktop")
+            store = self.prefix / "drive_c" / "Velmora" / "stop.sys"
+            if subprocess.run([sys.executable, STORE_PY, "set", store, "全屏=1"], check=False).returncode:
+                raise BenchError(f"cannot set 全屏 in {store}")
         floors = self.prefix / "drive_c" / "bench"
         floors.mkdir(parents=True, exist_ok=True)
         for exe in self.floors.glob("floor*.exe"):
             shutil.copy(exe, floors)
         self._start_display()
+        if self.two_monitors:
+            harness("velmora_two_monitors")
         subprocess.run(["wineserver", "-p"], check=True)
         # cmd waits for a line that never comes; closing its input ends it.
         self._keeper = subprocess.Popen(["wine", "C:\\windows\\system32\\cmd.exe", "/c", "set /p _="],
@@ -201,7 +212,8 @@ class Session:
     def _start_display(self) -> None:
         """The harness's display, from a shell that stays to collect its Xvfb when it ends."""
         script = 'source "$0" && velmora_start_display "$1" && echo "$DISPLAY $VELMORA_XVFB_PID" && wait'
-        self._display_shell = subprocess.Popen(["bash", "-c", script, WINE_ENV, self.display],
+        screen = {"VELMORA_E2E_SCREEN": "1824x768"} if self.two_monitors else {}
+        self._display_shell = subprocess.Popen(["bash", "-c", script, WINE_ENV, self.display], env={**os.environ, **screen},
                                                stdout=subprocess.PIPE, text=True, start_new_session=True)
         started = self._display_shell.stdout.readline().split()
         if not started:

@@ -5,11 +5,12 @@ set -euo pipefail
 
 # clang only recommends libclang-rt-14-dev, which holds libFuzzer and the sanitizers; llvm-14 has
 # the symbolizer that puts source lines into a fuzz target's fault report.
-# nsis (makensis) builds the setup program.
+# nsis (makensis) builds the setup program; x11-xserver-utils has xrandr, which splits the test
+# display into two monitors.
 packages=(cmake ninja-build g++ libgtest-dev ccache python3
           g++-mingw-w64-x86-64 g++-mingw-w64-i686
           clang libclang-rt-14-dev llvm-14
-          wine wine64 fonts-wine xvfb xdotool imagemagick locales fonts-wqy-microhei
+          wine wine64 fonts-wine xvfb xdotool imagemagick locales fonts-wqy-microhei x11-xserver-utils
           nsis)
 
 sudo=()

@@ -169,6 +169,8 @@ void Form1::onLoad() {
   }
   system_.recordLockWindow(handle());
   if (!system_.guardianRunning()) system_.startGuardian();
+  // A full-screen lock hides every monitor, not only the one the maximised main window fills.
+  if (Form* main = owner(); main && main->windowState() == ui::WindowState::Maximized) covers_.open(*main, *this);
   lastActivity_ = system_.now();
   lastPointer_ = {};
 }
@@ -178,6 +180,7 @@ void Form1::onUnload() {
   if (!unlocked_ && !sessionEnded_) return;
   holding_ = false;
   releaseSystem();
+  covers_.close();
   system_.showCursor(true);
   // Free the pointer entirely: a rectangle of the primary screen would keep it off the others.
   system_.clipCursor(nullptr);
@@ -285,6 +288,7 @@ void Form1::Timer1_Timer() {
                             static_cast<long>(bottom)};
   system_.clipCursor(&band);
   keepOnTop();
+  covers_.check(*this);
   keepGuardian();
 }
 
@@ -325,6 +329,7 @@ void Form1::Timer3_Timer() { ClickInPlace(); }
 void Form1::raise() {
   system_.setWindowPos(handle(), platform::kHwndTopmost, 0, 0, 0, 0,
                        platform::kSwpNoMove | platform::kSwpNoSize | platform::kSwpNoActivate);
+  covers_.keepBelow(*this);  // a window that came above the lock may lie above them too
 }
 
 // A key on its way to another program's window, swallowed by the keyboard hook: the lock comes

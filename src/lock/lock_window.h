@@ -7,6 +7,7 @@
 #include <optional>
 #include <string>
 
+#include "lock/monitor_covers.h"
 #include "lock/keyboard_settings.h"
 #include "platform/system.h"
 #include "resources/resource_ids.h"
@@ -140,6 +141,8 @@ class Form1 : public ui::Form {
   bool sessionEnded_ = false;
   platform::LocalTime unlockedAt_ = 0;
   WrongAttempts wrongAttempts_;
+  // While the main window is maximised (full screen), the other monitors are covered too.
+  MonitorCovers covers_{system_};
   KeyboardSettings keyboard_;  // what the first window of the lock changed, and what was there before
   screensaver::Form6 screensaver_{system_};
 

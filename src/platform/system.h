@@ -20,6 +20,15 @@ struct Rect {
   friend bool operator==(const Rect&, const Rect&) = default;
 };
 
+// A monitor as the system reports it, in physical pixels on the virtual screen: its whole
+// rectangle, its work area (less the task bar) and its DPI.
+struct Monitor {
+  Rect rect;
+  Rect work;
+  int dpi = 96;
+  friend bool operator==(const Monitor&, const Monitor&) = default;
+};
+
 // SetWindowPos arguments used by the windows.
 constexpr std::intptr_t kHwndTopmost = -1;
 constexpr unsigned kSwpNoSize = 1;
@@ -80,12 +89,17 @@ class System {
   virtual int showCursor(bool show) = 0;
   virtual std::intptr_t sendMessage(WindowHandle window, unsigned message, std::uintptr_t wParam,
                                     std::intptr_t lParam) = 0;
-  // Whether a visible top-level window that `window` does not own (directly or through its owned
-  // windows) lies above it in the z-order.
+  // Whether a visible top-level window of another program lies above `window` in the z-order: the
+  // program's own windows (those `window` owns, the covers of a full-screen lock) do not count.
   virtual bool isCovered(WindowHandle window) = 0;
   // Any program may minimise or hide any window: whether it is either.
   virtual bool isOutOfSight(WindowHandle window) = 0;
   virtual bool showWindow(WindowHandle window, int command) = 0;
+  // The monitors. Their number and the virtual screen's rectangle are cheap to ask, on every tick;
+  // the list itself is worth enumerating only when those changed, or now and then.
+  virtual int monitorCount() = 0;
+  virtual Rect virtualScreen() = 0;
+  virtual std::vector<Monitor> monitors() = 0;
   // SetForegroundWindow on the window, or on the window of its own above it that takes the input
   // (a message box, the screensaver).
   virtual bool setForegroundWindow(WindowHandle window) = 0;

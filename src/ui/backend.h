@@ -61,6 +61,17 @@ class FormPeer {
   virtual bool restoreEnabled() = 0;
 };
 
+// A cover: a plain window of one colour over a rectangle of the screen, in pixels. It has no title,
+// no task-bar button and no controls, never becomes active, and a click on it goes nowhere.
+class CoverPeer {
+ public:
+  virtual ~CoverPeer() = default;
+  // Puts the cover back where something moved, hid or destroyed it, and directly below `form`
+  // (under the form's own windows) where another window came between them; otherwise it does
+  // nothing, and paints nothing.
+  virtual void keepBelow(const Form& form) = 0;
+};
+
 class Backend {
  public:
   virtual ~Backend() = default;
@@ -70,6 +81,9 @@ class Backend {
   virtual void runModal(Form& form) = 0;
   // Runs the program's event loop until `main` has closed.
   virtual void run(Form& main) = 0;
+  // A cover over `rect` (physical pixels on the virtual screen, whatever the DPI of the monitors
+  // there) in `color`, shown at once directly below `form`.
+  virtual std::unique_ptr<CoverPeer> createCover(const PixelRect& rect, Color color, const Form& form) = 0;
   // A message box with an OK button only and no icon.
   virtual void messageBox(Form* owner, const std::string& text, const std::string& title) = 0;
   // The DPI windows open at (the primary monitor's), and the primary screen's size in pixels.

@@ -4,6 +4,7 @@
 
 #include <iconv.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <functional>
 #include <map>
@@ -85,6 +86,24 @@ class FakeSystem : public platform::System {
   std::intptr_t sendMessage(platform::WindowHandle, unsigned msg, std::uintptr_t wp, std::intptr_t lp) override {
     log("SendMessage(" + join({msg, static_cast<long long>(wp), static_cast<long long>(lp)}) + ")");
     return 0;
+  }
+
+  // The monitors now (WindowTest takes them from its headless backend); each enumeration is logged.
+  std::function<std::vector<platform::Monitor>()> monitorsNow = [] {
+    return std::vector<platform::Monitor>{{{0, 0, 1024, 768}, {0, 0, 1024, 768}, 96}};
+  };
+  int monitorCount() override { return static_cast<int>(monitorsNow().size()); }
+  platform::Rect virtualScreen() override {
+    const auto all = monitorsNow();
+    platform::Rect v = all.empty() ? platform::Rect{} : all.front().rect;
+    for (const auto& m : all)
+      v = {std::min(v.left, m.rect.left), std::min(v.top, m.rect.top), std::max(v.right, m.rect.right),
+           std::max(v.bottom, m.rect.bottom)};
+    return v;
+  }
+  std::vector<platform::Monitor> monitors() override {
+    log("EnumDisplayMonitors");
+    return monitorsNow();
   }
 
   platform::WindowHandle foregroundTaken{};  // the window of the last SetForegroundWindow

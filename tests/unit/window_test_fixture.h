@@ -28,6 +28,11 @@ class WindowTest : public ::testing::Test {
  protected:
   WindowTest() {
     ui::setBackend(&ui_);
+    system_.monitorsNow = [this] {
+      std::vector<platform::Monitor> all;
+      for (const auto& m : ui_.monitors()) all.push_back({pixelRect(m.area), pixelRect(m.work), m.dpi.x});
+      return all;
+    };
     folder_ = std::filesystem::temp_directory_path() /
               ("velmora-test-" + std::to_string(std::random_device{}()) + "-" + std::to_string(counter_++));
     std::filesystem::create_directories(folder_);
@@ -39,6 +44,10 @@ class WindowTest : public ::testing::Test {
     ui::setBackend(nullptr);
     std::error_code ec;
     std::filesystem::remove_all(folder_, ec);
+  }
+
+  static platform::Rect pixelRect(const ui::PixelRect& r) {
+    return {r.left, r.top, r.left + r.width, r.top + r.height};
   }
 
   std::string storePath() const { return store::SettingsFileName(folder_.string()); }

@@ -182,10 +182,25 @@ class HeadlessForm : public FormPeer {
     auto mine = std::find(modal.begin(), modal.end(), &form_);
     return mine == modal.end() ? !modal.empty() : mine + 1 != modal.end();
   }
-  // The held place moves wholly onto the screen when it is not.
+  // A held place that does not lie wholly on one monitor moves into the work area of the one that
+  // holds most of it (or the nearest one), as the system picks it.
   bool keepOnScreen() {
-    const double left = std::max(0.0, std::min(heldLeft_, static_cast<double>(backend_.screen_.width - outerW())));
-    const double top = std::max(0.0, std::min(heldTop_, static_cast<double>(backend_.screen_.height - outerH())));
+    const double right = heldLeft_ + outerW(), bottom = heldTop_ + outerH();
+    const Monitor* nearest = nullptr;
+    double best = -1e300;
+    for (const Monitor& m : backend_.monitors_) {
+      const PixelRect& a = m.area;
+      const double w = std::min<double>(right, a.left + a.width) - std::max<double>(heldLeft_, a.left);
+      const double h = std::min<double>(bottom, a.top + a.height) - std::max<double>(heldTop_, a.top);
+      if (w == outerW() && h == outerH()) return false;
+      // Overlap counts first; off every monitor, the smaller gap wins.
+      const double score = w > 0 && h > 0 ? w * h : std::min(w, 0.0) + std::min(h, 0.0) - 1;
+      if (score > best) best = score, nearest = &m;
+    }
+    if (!nearest) return false;
+    const PixelRect& work = nearest->work;
+    const double left = std::max<double>(work.left, std::min<double>(heldLeft_, work.left + work.width - outerW()));
+    const double top = std::max<double>(work.top, std::min<double>(heldTop_, work.top + work.height - outerH()));
     if (left == heldLeft_ && top == heldTop_) return false;
     heldLeft_ = left;
     heldTop_ = top;
@@ -209,6 +224,30 @@ class HeadlessForm : public FormPeer {
   bool heldKnown_ = false;  // held and shown: the place below is the held one
   double heldLeft_ = 0, heldTop_ = 0;
   int repaints_ = 0;
+};
+
+class HeadlessCover : public CoverPeer {
+ public:
+  HeadlessCover(HeadlessBackend& b, const PixelRect& rect, Color color, const Form& form) : backend_(b) {
+    state_ = {rect, color, &form, true, 1, 0};
+    backend_.covers_.push_back(this);
+  }
+  ~HeadlessCover() override { std::erase(backend_.covers_, this); }
+  void keepBelow(const Form& form) override {
+    if (!state_.shown) {
+      state_.shown = true;
+      ++state_.paints;
+    }
+    if (displaced_ || state_.below != &form) {
+      displaced_ = false;
+      state_.below = &form;
+      ++state_.restacks;
+    }
+  }
+
+  HeadlessBackend& backend_;
+  ShownCover state_;
+  bool displaced_ = false;  // another window came between it and its window
 };
 
 HeadlessBackend::HeadlessBackend() = default;
@@ -239,6 +278,27 @@ void HeadlessBackend::run(Form& main) {
     step();
   }
 }
+
+std::unique_ptr<CoverPeer> HeadlessBackend::createCover(const PixelRect& rect, Color color, const Form& form) {
+  return std::make_unique<HeadlessCover>(*this, rect, color, form);
+}
+
+void HeadlessBackend::setScreenSize(PixelSize screen) {
+  const PixelRect all{0, 0, screen.width, screen.height};
+  monitors_ = {{all, all, systemDpi_}};
+}
+
+std::vector<ShownCover> HeadlessBackend::covers() const {
+  std::vector<ShownCover> shown;
+  for (const HeadlessCover* c : covers_) shown.push_back(c->state_);
+  return shown;
+}
+
+void HeadlessBackend::comeAboveCovers() {
+  for (HeadlessCover* c : covers_) c->displaced_ = true;
+}
+
+void HeadlessBackend::hideCover(std::size_t index) { covers_.at(index)->state_.shown = false; }
 
 void HeadlessBackend::messageBox(Form* owner, const std::string& text, const std::string& title) {
   // The box is owned by the window named, else by the active one, and it is active itself while

@@ -19,6 +19,24 @@ namespace ui::headless {
 class HeadlessForm;
 class HeadlessControl;
 class HeadlessTimer;
+class HeadlessCover;
+
+// A monitor of the test's: pixels on the virtual screen, its work area and its DPI.
+struct Monitor {
+  PixelRect area;
+  PixelRect work;
+  Dpi dpi;
+};
+
+// A cover as the backend holds it.
+struct ShownCover {
+  PixelRect rect;
+  Color color;
+  const Form* below = nullptr;  // the window it lies directly below
+  bool shown = true;
+  int paints = 0;    // times it was drawn: when made, and when shown again
+  int restacks = 0;  // times it went below its window again after another window came between
+};
 
 struct ShownMessage {
   std::string text;
@@ -35,15 +53,27 @@ class HeadlessBackend : public Backend {
   std::unique_ptr<FormPeer> createForm(Form& form, Form* owner) override;
   void runModal(Form& form) override;
   void run(Form& main) override;
+  std::unique_ptr<CoverPeer> createCover(const PixelRect& rect, Color color, const Form& form) override;
   void messageBox(Form* owner, const std::string& text, const std::string& title) override;
   Dpi systemDpi() const override { return systemDpi_; }
-  PixelSize screenSize() const override { return screen_; }
+  // The primary monitor's: the first one's.
+  PixelSize screenSize() const override { return {monitors_.front().area.width, monitors_.front().area.height}; }
 
   // --- What a test sets up and reads
   // The DPI windows open at from now on.
   void setSystemDpi(Dpi dpi) { systemDpi_ = dpi; }
-  // The one monitor, at the origin (1024 x 768 unless set).
-  void setScreenSize(PixelSize screen) { screen_ = screen; }
+  // One monitor at the origin, all of it work area, at the system DPI (1024 x 768 unless set).
+  void setScreenSize(PixelSize screen);
+  // The monitors, the primary one first; they may change while windows are open, as when a
+  // monitor is plugged in or taken away.
+  void setMonitors(std::vector<Monitor> monitors) { monitors_ = std::move(monitors); }
+  const std::vector<Monitor>& monitors() const { return monitors_; }
+  // The covers up now, in the order they were made.
+  std::vector<ShownCover> covers() const;
+  // Another program's window comes on top of every window, the covers' places among them, or
+  // hides a cover.
+  void comeAboveCovers();
+  void hideCover(std::size_t index);
   // A loaded window goes to a monitor of another DPI, as the platform reports it.
   void changeDpi(Form& form, Dpi dpi);
   // What the backend was last given, in pixels: a window's client area, a control's place in
@@ -100,6 +130,7 @@ class HeadlessBackend : public Backend {
   friend class HeadlessForm;
   friend class HeadlessControl;
   friend class HeadlessTimer;
+  friend class HeadlessCover;
   void deliverChar(Form& form, char32_t ch);
   void activate(HeadlessForm* next, Activation from);
   void deactivate();
@@ -109,7 +140,8 @@ class HeadlessBackend : public Backend {
   const HeadlessControl& peerOf(const Control& control) const;
 
   Dpi systemDpi_;
-  PixelSize screen_{1024, 768};
+  std::vector<Monitor> monitors_{{{0, 0, 1024, 768}, {0, 0, 1024, 768}, {}}};
+  std::vector<HeadlessCover*> covers_;
   std::map<const Form*, std::pair<int, int>> openAt_;
   int openMessageBoxes_ = 0;
   std::int64_t nowMs_ = 0;

@@ -250,6 +250,110 @@ class Win32Timer final : public TimerPeer {
   UINT_PTR id_;
 };
 
+// --- Win32Cover
+
+// A cover of a full-screen lock: a plain topmost pop-up of one colour, without a task-bar button
+// (a tool window that nobody owns), never activated, painted when it is made or shown again.
+class Win32Cover final : public CoverPeer {
+ public:
+  Win32Cover(Win32Backend& backend, const PixelRect& rect, Color color, const Form& form)
+      : backend_(backend), rect_(rect), brush_(CreateSolidBrush(toColorRef(color))) {
+    create();
+    keepBelow(form);
+  }
+  ~Win32Cover() override {
+    if (!hwnd_) return;
+    SetWindowLongPtrW(hwnd_, GWLP_USERDATA, 0);
+    DestroyWindow(hwnd_);
+  }
+  Win32Cover(const Win32Cover&) = delete;
+  Win32Cover& operator=(const Win32Cover&) = delete;
+
+  void keepBelow(const Form& form) override {
+    if (!hwnd_) create();  // another program destroyed it
+    if (!hwnd_) return;
+    const HWND above = reinterpret_cast<HWND>(form.handle());
+    RECT now;
+    GetWindowRect(hwnd_, &now);
+    const bool inPlace = IsWindowVisible(hwnd_) && !IsIconic(hwnd_) && now.left == rect_.left && now.top == rect_.top &&
+                         now.right - now.left == rect_.width && now.bottom - now.top == rect_.height;
+    if (inPlace && isDirectlyBelow(above)) return;
+    ++ownMoves_;
+    if (IsIconic(hwnd_)) ShowWindow(hwnd_, SW_SHOWNOACTIVATE);
+    // Below the window, so topmost as it is: in the band of topmost windows, under the lock.
+    SetWindowPos(hwnd_, above ? above : HWND_TOPMOST, rect_.left, rect_.top, rect_.width, rect_.height,
+                 SWP_NOACTIVATE | SWP_SHOWWINDOW);
+    --ownMoves_;
+  }
+
+  static LRESULT CALLBACK windowProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
+    if (msg == WM_NCCREATE) {
+      auto* self = static_cast<Win32Cover*>(reinterpret_cast<CREATESTRUCTW*>(lp)->lpCreateParams);
+      self->hwnd_ = hwnd;
+      SetWindowLongPtrW(hwnd, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(self));
+    }
+    auto* self = reinterpret_cast<Win32Cover*>(GetWindowLongPtrW(hwnd, GWLP_USERDATA));
+    if (!self) return DefWindowProcW(hwnd, msg, wp, lp);
+    switch (msg) {
+      case WM_NCDESTROY:
+        self->hwnd_ = nullptr;
+        SetWindowLongPtrW(hwnd, GWLP_USERDATA, 0);
+        break;
+      case WM_MOUSEACTIVATE:
+        return MA_NOACTIVATEANDEAT;  // a click activates nothing and goes nowhere
+      case WM_CLOSE:
+        return 0;  // only the end of the lock takes it down
+      case WM_ERASEBKGND:
+        return 1;  // WM_PAINT fills it
+      case WM_PAINT: {
+        PAINTSTRUCT ps;
+        HDC dc = BeginPaint(hwnd, &ps);
+        FillRect(dc, &ps.rcPaint, self->brush_.get());
+        EndPaint(hwnd, &ps);
+        return 0;
+      }
+      case WM_DPICHANGED:
+        return 0;  // it covers its monitor in pixels, whatever size the new DPI suggests
+      case WM_WINDOWPOSCHANGING:
+        // Another program may move, size or restack it: only its own moves change its place.
+        if (!self->ownMoves_) reinterpret_cast<WINDOWPOS*>(lp)->flags |= SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER;
+        break;
+      default:
+        break;
+    }
+    return DefWindowProcW(hwnd, msg, wp, lp);
+  }
+
+ private:
+  void create() {
+    ++ownMoves_;
+    CreateWindowExW(WS_EX_TOPMOST | WS_EX_TOOLWINDOW | WS_EX_NOACTIVATE, kCoverClass, L"", WS_POPUP, rect_.left,
+                    rect_.top, rect_.width, rect_.height, nullptr, nullptr, backend_.instance(), this);
+    --ownMoves_;
+  }
+
+  // Only its own kind, or hidden windows, between it and `window`.
+  bool isDirectlyBelow(HWND window) const {
+    for (HWND w = GetWindow(hwnd_, GW_HWNDPREV); w; w = GetWindow(w, GW_HWNDPREV)) {
+      if (w == window) return true;
+      if (IsWindowVisible(w) && !isCover(w)) return false;
+    }
+    return false;
+  }
+  static bool isCover(HWND window) {
+    DWORD process = 0;
+    wchar_t cls[64];
+    return GetWindowThreadProcessId(window, &process) && process == GetCurrentProcessId() &&
+           GetClassNameW(window, cls, 64) && wcscmp(cls, kCoverClass) == 0;
+  }
+
+  Win32Backend& backend_;
+  PixelRect rect_;
+  GdiObject<HBRUSH> brush_;
+  HWND hwnd_ = nullptr;
+  int ownMoves_ = 0;
+};
+
 // --- Win32Form
 
 Win32Form::Win32Form(Win32Backend& backend, Form& form, Form* owner) : backend_(backend), form_(form) {
@@ -775,6 +879,10 @@ Win32Backend::Win32Backend(HINSTANCE instance, int handCursorId) : instance_(ins
   wc.hCursor = LoadCursorW(nullptr, reinterpret_cast<LPCWSTR>(IDC_ARROW));
   wc.lpszClassName = kFormClass;
   RegisterClassExW(&wc);
+  wc.style = 0;
+  wc.lpfnWndProc = Win32Cover::windowProc;
+  wc.lpszClassName = kCoverClass;
+  RegisterClassExW(&wc);
   HDC screen = GetDC(nullptr);
   systemDpi_ = {GetDeviceCaps(screen, LOGPIXELSX), GetDeviceCaps(screen, LOGPIXELSY)};
   ReleaseDC(nullptr, screen);
@@ -786,6 +894,10 @@ Win32Backend::~Win32Backend() {
 
 std::unique_ptr<FormPeer> Win32Backend::createForm(Form& form, Form* owner) {
   return std::make_unique<Win32Form>(*this, form, owner);
+}
+
+std::unique_ptr<CoverPeer> Win32Backend::createCover(const PixelRect& rect, Color color, const Form& form) {
+  return std::make_unique<Win32Cover>(*this, rect, color, form);
 }
 
 PixelSize Win32Backend::screenSize() const { return {GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN)}; }

@@ -16,8 +16,9 @@ namespace ui::win32 {
 
 class Win32Form;
 
-// The window class of every form.
+// The window class of every form, and that of the covers of a full-screen lock.
 inline constexpr wchar_t kFormClass[] = L"VelmoraForm";
+inline constexpr wchar_t kCoverClass[] = L"VelmoraCover";
 
 class Win32Backend : public Backend {
  public:
@@ -26,6 +27,7 @@ class Win32Backend : public Backend {
   ~Win32Backend() override;
 
   std::unique_ptr<FormPeer> createForm(Form& form, Form* owner) override;
+  std::unique_ptr<CoverPeer> createCover(const PixelRect& rect, Color color, const Form& form) override;
   void runModal(Form& form) override;
   void run(Form& main) override;
   void messageBox(Form* owner, const std::string& text, const std::string& title) override;

@@ -89,6 +89,7 @@ session_begin() {
   velmora_install_program "$VELMORA_WIN64_BIN" "${2:-}"
   PROGRAM_DIR=$(velmora_program_dir)
   STORE=$PROGRAM_DIR/stop.sys
+  SESSION_SERVICES=
 }
 
 session_end() {
@@ -110,6 +111,13 @@ session_end() {
 }
 
 velmora_start() {
+  # Wine's own services start with the session's first program and inherit its error output: a
+  # fault of theirs would read as Velmora's. They start here first, into a log of their own
+  # (after whatever the scenario wrote into the prefix's registry files).
+  if [ -z "${SESSION_SERVICES:-}" ]; then
+    velmora_wine cmd /c exit >"$WORK/wine-$SESSION.log" 2>&1 </dev/null || true
+    SESSION_SERVICES=1
+  fi
   say "starting Velmora.exe"
   velmora_wine "$VELMORA_EXE_WIN" >"$WORK/velmora-$SESSION.log" 2>&1 &
   VELMORA_PID=$!

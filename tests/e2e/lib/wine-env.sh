@@ -11,6 +11,10 @@
 #   velmora_install_program BIN [--no-store]
 #                                   copy Velmora.exe (and stop.sys) from BIN to C:\Velmora\
 #   velmora_wine ARGS...            run wine in the current prefix
+#   velmora_two_monitors            split the display's screen (1824x768) into two RandR monitors,
+#                                   0,0 800x600 and 800,0 1024x768
+#   velmora_without_desktop         take the virtual desktop out of the current prefix, so that Wine
+#                                   sees the X monitors (before any program of the prefix starts)
 #   velmora_end_session             kill the current prefix's wineserver and everything in it
 #   velmora_wait_exit PID [SECS]    wait for a background process to end; sets VELMORA_EXIT_CODE
 
@@ -152,6 +156,23 @@ velmora_install_program() {
     [ -f "$bin/stop.sys" ] || velmora_die "no stop.sys in $bin"
     cp "$bin/stop.sys" "$dir/"
   fi
+}
+
+# Wine sees the X server's monitors only without its virtual desktop, and reads them once, when
+# the first program of a prefix starts; the X server must have been started with -noreset (as
+# velmora_start_display does), or the monitors vanish when the last X client leaves.
+velmora_two_monitors() {
+  command -v xrandr >/dev/null || velmora_die "xrandr is not installed (package x11-xserver-utils)"
+  xrandr --setmonitor A 800/211x600/158+0+0 screen >/dev/null &&
+    xrandr --setmonitor B 1024/270x768/203+800+0 none >/dev/null ||
+    velmora_die "cannot split display $DISPLAY into two monitors"
+}
+
+velmora_without_desktop() {
+  local reg=${WINEPREFIX:?velmora_without_desktop: WINEPREFIX is not set}/user.reg
+  sed -i '/^"Desktop"="Default"$/d' "$reg"
+  printf '\n[Software\\\\Wine\\\\X11 Driver] 1797133053\n"UseXRandR"="N"\n' >>"$reg"
+  ! grep -q '^"Desktop"="Default"$' "$reg" || velmora_die "cannot take the virtual desktop out of $WINEPREFIX"
 }
 
 # `wineserver -k` only asks the server to end; wait until it has. A server still dying when the
