@@ -96,16 +96,22 @@ follow_log() {
 }
 
 # ---- ended with taskkill /f, stop.sys rewritten meanwhile -------------------------------------------
+# The lock opens with the system screensaver not allowed (active flag 0) and gives the flag back
+# at the unlock (unlock_with checks it); the lock taken over does the same, whatever stop.sys says
+# by then.
 session_begin taskkill
 follow_log
+python3 "$STORE_PY" set "$STORE" win屏保=0 || abort "cannot write stop.sys"
 velmora_start
 lock_now
 expect_outside_tree "locked"
-python3 "$STORE_PY" set "$STORE" 密码= || abort "cannot write stop.sys"  # an empty password
+expect_spi "locked" 0 1
+python3 "$STORE_PY" set "$STORE" 密码= win屏保=1 || abort "cannot write stop.sys"  # an empty password
 wine taskkill /f /pid "$(pid_of program)" >/dev/null 2>&1 || e2e_fail "taskkill failed"
 expect_lock_back "ended with taskkill /f" 3 "$(e2e_ms)"
 shot lock_guardian-again "$LOCK"
 expect_outside_tree "locked again"
+expect_spi "locked again, win屏保 now 1 in stop.sys" 0 1
 expect_wrong "Enter on an empty box, the password in stop.sys empty now" "$LOCK" enter
 expect_wrong "a wrong password in the lock taken over" "$LOCK" text:123 enter
 unlock_with enter "$MAIN" "$LOCK"
