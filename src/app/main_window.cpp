@@ -1,5 +1,7 @@
 #include "app/main_window.h"
 
+#include <utility>
+
 #include "store/problem_text.h"
 #include "version.h"
 
@@ -39,35 +41,40 @@ Form2::Form2(platform::System& system, store::SettingsStore& store)
 
 void Form2::onLoad() {
   system_.setWindowPos(handle(), platform::kHwndTopmost, 0, 0, 0, 0, platform::kSwpNoSize);
-  if (!openStore()) {
+  bool lockNow = false;
+  const std::optional<std::string> problem = openStore(lockNow);
+  if (handedOver_) {
+    // Started again by the guardian of a lock: the main window behind the lock, as a start-up lock
+    // shows it. The lock needs nothing from stop.sys, so a file made unreadable meanwhile cannot
+    // keep it from opening; what the file says is told once the lock has ended.
+    const lock::Handover handover = *std::exchange(handedOver_, std::nullopt);
+    show();
+    lockWindow_.takeOver(*this, handover);
+  } else if (lockNow && !problem) {
+    show();
+    showLockWindow();
+  }
+  if (problem) {
+    ui::messageBox(this, *problem, "警告！");
     close();
     return;
   }
   setCaption(velmora::kVersionCaption);
 }
 
-bool Form2::openStore() {
+std::optional<std::string> Form2::openStore(bool& lockNow) {
   const std::string folder = system_.executableFolder();
   const std::string file = store::SettingsFileName(folder);
-  if (!system_.fileExists(file)) {
-    ui::messageBox(this, "程序运行所需文件丢失，请重新安装！", "警告！");
-    return false;
-  }
-  bool lockNow = false;
+  if (!system_.fileExists(file)) return "程序运行所需文件丢失，请重新安装！";
   try {
     store_.Connect(folder);
     store::RowScope row(store_);
     if (store::AsBool(store_.ReadField("全屏"))) setWindowState(ui::WindowState::Maximized);
     lockNow = store::AsBool(store_.ReadField("直接锁定"));
   } catch (const store::StoreError& e) {
-    ui::messageBox(this, "设置文件无法使用：\n" + file + "\n" + store::ProblemReason(e), "警告！");
-    return false;
+    return "设置文件无法使用：\n" + file + "\n" + store::ProblemReason(e);
   }
-  if (lockNow) {
-    show();
-    showLockWindow();
-  }
-  return true;
+  return std::nullopt;
 }
 
 bool Form2::onQueryUnload(ui::CloseReason reason) {

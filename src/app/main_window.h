@@ -1,8 +1,12 @@
 // Form2, the main window: start-up, the menu and the three picture buttons.
 #pragma once
 
+#include <optional>
+#include <string>
+
 #include "app/about_box.h"
 #include "lock/change_password.h"
+#include "lock/handover.h"
 #include "lock/lock_window.h"
 #include "platform/system.h"
 #include "resources/resource_ids.h"
@@ -16,6 +20,9 @@ namespace app {
 class Form2 : public ui::Form {
  public:
   Form2(platform::System& system, store::SettingsStore& store);
+  // Before it is shown: this Velmora was started by the guardian of a lock whose locker ended
+  // without the password, and goes straight into that lock (lock/guardian.h).
+  void takeOverLock(const lock::Handover& handover) { handedOver_ = handover; }
 
  private:
   void onLoad() override;
@@ -36,8 +43,8 @@ class Form2 : public ui::Form {
   void NewVer_Click();
   void About_Click();
 
-  // Start-up steps 2 to 5; false when the program cannot go on.
-  bool openStore();
+  // Start-up steps 2 to 4: the message that tells why the program cannot go on, or nothing.
+  std::optional<std::string> openStore(bool& lockNow);
   void showLockWindow();
   void showChangePassword();
   void showRunParameters();
@@ -49,6 +56,7 @@ class Form2 : public ui::Form {
   lock::Form3 changePassword_{system_, store_};
   settings::SheZhiFrm runParameters_{system_, store_};
   frmAbout about_{system_};
+  std::optional<lock::Handover> handedOver_;
 
   ui::Picture Image1{this, {840, 240, 3000, 645}, {IDB_BANNER}, {.name = "Image1"}};
   ui::Picture Image2{this, {120, 360, 480, 480}, {IDB_ICON32}, {.name = "Image2"}};

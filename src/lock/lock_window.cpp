@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <limits>
 
+#include "lock/handover.h"
 #include "store/encode_password.h"
 #include "store/problem_text.h"
 #include "version.h"
@@ -101,6 +102,29 @@ void Form1::lock(ui::Form& owner) {
     ui::messageBox(&owner, "无法加锁，无法拦截键盘输入。", "警告！");
     return;
   }
+  takenOver_ = false;
+  hold(owner);
+}
+
+// Nothing is read from stop.sys: the lock opens on the password it opened with, and the first
+// window sets the system as the first lock did, from the handed-over settings. A lock that cannot
+// hold the keyboard cannot be taken over: its guardian stands down first (it would take the message
+// for a hung lock), what the first lock changed is given back, and Windows' own lock holds.
+void Form1::takeOver(ui::Form& owner, const Handover& handover) {
+  passwordAtOpen_ = handover.password;
+  idle_ = handover.idle;
+  keyboard_ = handover.keyboard;
+  if (!system_.holdKeyboard([this] { takeForegroundBack(); })) {
+    releaseSystem();
+    ToggleScreenSaverActive(true);
+    ui::messageBox(&owner, "无法加锁，无法拦截键盘输入。", "警告！");
+    return;
+  }
+  takenOver_ = true;
+  hold(owner);
+}
+
+void Form1::hold(ui::Form& owner) {
   unlocked_ = sessionEnded_ = false;
   wrongAttempts_.clear();
   do showModal(owner);
@@ -135,10 +159,16 @@ void Form1::onLoad() {
   if (!holding_) {  // the first window of this lock; one that opens again finds the system held
     ToggleScreenSaverActive(idle_.SystemScreensaverAllowed);
     DisableCtrlAltDelete(true);
-    keyboard_ = LockedKeyboardSettings(ReadAccessibilityFlags(system_));
-    ChangeAccessibilityFlags(system_, keyboard_.before, keyboard_.locked);
+    // A lock taken over sets what the first one did: the flags as they are now are what a dead
+    // lock left behind, not what was there before it.
+    if (!takenOver_) keyboard_ = LockedKeyboardSettings(ReadAccessibilityFlags(system_));
+    ChangeAccessibilityFlags(system_, takenOver_ ? AccessibilityFlags{} : keyboard_.before, keyboard_.locked);
     holding_ = true;
+    // A lock taken over keeps the record it was handed, with the guardian that started it.
+    if (!takenOver_) system_.openLockRecord(EncodeHandover({passwordAtOpen_, idle_, keyboard_}));
   }
+  system_.recordLockWindow(handle());
+  if (!system_.guardianRunning()) system_.startGuardian();
   // A full-screen lock hides every monitor, not only the one the maximised main window fills.
   if (Form* main = owner(); main && main->windowState() == ui::WindowState::Maximized) covers_.open(*main, *this);
   lastActivity_ = system_.now();
@@ -149,15 +179,22 @@ void Form1::onUnload() {
   // Taken down by anything else, the window opens again at once and the system stays held.
   if (!unlocked_ && !sessionEnded_) return;
   holding_ = false;
+  releaseSystem();
   covers_.close();
-  DisableCtrlAltDelete(false);
-  system_.releaseKeyboard();
-  ChangeAccessibilityFlags(system_, keyboard_.locked, keyboard_.before);
   system_.showCursor(true);
   // Free the pointer entirely: a rectangle of the primary screen would keep it off the others.
   system_.clipCursor(nullptr);
   ToggleScreenSaverActive(true);
   if (Form* main = owner()) main->refresh();
+}
+
+// What the first window of a lock holds, given back. The guardian goes first: nothing is given back
+// while it could still bring the lock back.
+void Form1::releaseSystem() {
+  system_.standDownGuardian();
+  DisableCtrlAltDelete(false);
+  system_.releaseKeyboard();
+  ChangeAccessibilityFlags(system_, keyboard_.locked, keyboard_.before);
 }
 
 bool Form1::onQueryUnload(ui::CloseReason reason) {
@@ -252,6 +289,15 @@ void Form1::Timer1_Timer() {
   system_.clipCursor(&band);
   keepOnTop();
   covers_.check(*this);
+  keepGuardian();
+}
+
+// A guardian ended from outside is started again. Twice a second is soon enough, and each look
+// asks the system about a process.
+void Form1::keepGuardian() {
+  if (++guardianTicks_ < 50) return;
+  guardianTicks_ = 0;
+  if (!system_.guardianRunning()) system_.startGuardian();
 }
 
 // Another program may move, re-parent or disable any window; a monitor may go away. The window

@@ -26,6 +26,7 @@ struct IdleParameters {
   bool SystemScreensaverAllowed = false;
   bool MonitorOffEnabled = false;
   std::int32_t MonitorOffMinutes = 10;
+  friend bool operator==(const IdleParameters&, const IdleParameters&) = default;
 };
 
 // The last pointer position seen over the window's own surface, in client twips; (0, 0) is none.
@@ -58,6 +59,8 @@ class WrongAttempts {
   Count older_;
 };
 
+struct Handover;
+
 class Form1 : public ui::Form {
  public:
   Form1(platform::System& system, store::SettingsStore& store);
@@ -68,6 +71,9 @@ class Form1 : public ui::Form {
   // keyboard. Whatever else takes the window down, the lock opens again at once, on the same
   // password, with its hold on the system and the keyboard kept.
   void lock(ui::Form& owner);
+  // Takes over a lock whose locker ended without the password (lock/guardian.h): the same lock
+  // opens at once on what the first one opened with and changed, whatever stop.sys says now.
+  void takeOver(ui::Form& owner, const Handover& handover);
   // From its first window to the end of the lock.
   bool isLocked() const { return holding_; }
 
@@ -106,6 +112,9 @@ class Form1 : public ui::Form {
   std::int64_t idleSeconds();
 
   bool readStore(ui::Form& owner);
+  void hold(ui::Form& owner);
+  void keepGuardian();
+  void releaseSystem();
   void checkPassword();
   void tellWrongAttempts(ui::Form& owner);
   void ClickInPlace();
@@ -126,6 +135,8 @@ class Form1 : public ui::Form {
   // changes it while locked, so anything written into the file meanwhile opens nothing.
   std::optional<std::string> passwordAtOpen_;
   bool holding_ = false;  // the system held, from the first window of a lock to its end
+  bool takenOver_ = false;  // this lock came from a locker that ended: its record was handed over
+  int guardianTicks_ = 0;
   bool unlocked_ = false;
   bool sessionEnded_ = false;
   platform::LocalTime unlockedAt_ = 0;

@@ -118,6 +118,18 @@ class System {
   // SPI_SET... of the feature with these flags and its other settings as they are, fWinIni 0.
   virtual bool setAccessibilityFlags(AccessibilityFeature feature, std::uint32_t flags) = 0;
 
+  // The guardian of a lock (lock/guardian.h), from the locker's side. The lock's record holds
+  // `state` (lock/handover.h) for the guardian and for a Velmora that takes the lock over; false
+  // when it cannot be made. A Velmora that took a lock over holds the record it was handed.
+  virtual bool openLockRecord(const std::vector<std::uint8_t>& state) = 0;
+  // The window the guardian pings to tell a hung locker.
+  virtual void recordLockWindow(WindowHandle window) = 0;
+  // Starts a guardian outside this process's tree; it is running from then on until it ends.
+  virtual bool startGuardian() = 0;
+  virtual bool guardianRunning() = 0;
+  // Tells the guardian to stand down and waits until it has ended; the record goes with it.
+  virtual void standDownGuardian() = 0;
+
   // advapi32 registry; names and REG_SZ data in UTF-8 (data with its terminating zero). Key and
   // value names are converted to the ANSI code page at the call; REG_SZ data is written with the
   // wide-character call, so that any folder name survives.

@@ -145,6 +145,27 @@ class FakeSystem : public platform::System {
     return true;
   }
 
+  // The lock's record as last opened, and whether a guardian runs (a test ends it from outside).
+  std::optional<std::vector<std::uint8_t>> lockRecord;
+  bool guardian = false;
+  bool startGuardianResult = true;
+  bool openLockRecord(const std::vector<std::uint8_t>& state) override {
+    log("OpenLockRecord");
+    lockRecord = state;
+    return true;
+  }
+  void recordLockWindow(platform::WindowHandle) override { log("RecordLockWindow"); }
+  bool startGuardian() override {
+    log("StartGuardian");
+    guardian = startGuardianResult;
+    return guardian;
+  }
+  bool guardianRunning() override { return guardian; }
+  void standDownGuardian() override {
+    log("StandDownGuardian");
+    guardian = false;
+  }
+
   long regCreateKey(platform::RegRoot root, const std::string& subKey, platform::RegKey* key) override {
     log("RegCreateKey(" + std::to_string(static_cast<std::uint32_t>(root)) + "," + subKey + ")");
     if (!registry.count(keyName(root, subKey)))

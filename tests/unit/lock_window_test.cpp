@@ -2,12 +2,15 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <functional>
 #include <limits>
+#include <map>
 
 #include "app/main_window.h"
+#include "lock/handover.h"
 #include "store/encode_password.h"
 #include "window_test_fixture.h"
 
@@ -47,7 +50,8 @@ TEST_F(LockWindowTest, OpenStepMakesItsCallsInOrder) {
   setStored({{"win屏保", false}});
   whileLocked([&] {
     EXPECT_EQ(system_.calls, (std::vector<std::string>{"HoldKeyboard", "SetWindowPos(-1,0,0,0,0,1)",
-                                                       "SystemParametersInfo(17,0,0,0)", "SystemParametersInfo(97,-1,1,0)"}));
+                                                       "SystemParametersInfo(17,0,0,0)", "SystemParametersInfo(97,-1,1,0)",
+                                                       "OpenLockRecord", "RecordLockWindow", "StartGuardian"}));
     EXPECT_EQ(lock_.LastActivityTime(), system_.now());
     EXPECT_EQ(lock_.LastPointerPosition().X, 0);
     EXPECT_FALSE(lock_.Timer4.enabled());
@@ -197,8 +201,9 @@ TEST_F(LockWindowTest, ALockWindowTakenDownOpensAgainHoldingTheSystem) {
   ui_.then([&] {
     ASSERT_TRUE(lock_.isLoaded());
     EXPECT_EQ(ui_.active(), &lock_);
-    EXPECT_EQ(system_.calls, std::vector<std::string>{"SetWindowPos(-1,0,0,0,0,1)"})
-        << "the open step's topmost call only: nothing given back, nothing set again";
+    EXPECT_EQ(system_.calls, (std::vector<std::string>{"SetWindowPos(-1,0,0,0,0,1)", "RecordLockWindow"}))
+        << "the open step's topmost call and the new window for the guardian: nothing given back, nothing set "
+           "again, the same guardian";
     EXPECT_EQ(lock_.LastActivityTime(), system_.now());
     EXPECT_EQ(text1().text(), "");
     ui_.advance(10);
@@ -352,9 +357,10 @@ TEST_F(LockWindowTest, UnloadRestoresAndRepaintsTheOwner) {
     typeAndEnter("408317");
   });
   EXPECT_EQ(system_.calls.back(), "SystemParametersInfo(17,1,0,0)");
-  const std::vector<std::string> tail(system_.calls.end() - 5, system_.calls.end());
-  EXPECT_EQ(tail, (std::vector<std::string>{"SystemParametersInfo(97,0,1,0)", "ReleaseKeyboard", "ShowCursor(TRUE)",
-                                            "ClipCursor(NULL)", "SystemParametersInfo(17,1,0,0)"}));
+  const std::vector<std::string> tail(system_.calls.end() - 6, system_.calls.end());
+  EXPECT_EQ(tail, (std::vector<std::string>{"StandDownGuardian", "SystemParametersInfo(97,0,1,0)", "ReleaseKeyboard",
+                                            "ShowCursor(TRUE)", "ClipCursor(NULL)", "SystemParametersInfo(17,1,0,0)"}))
+      << "the guardian goes before anything is given back";
   EXPECT_EQ(ui_.repaints(owner_), before + 1);
 }
 
@@ -588,6 +594,100 @@ TEST_F(LockWindowTest, WrongPasswordsCountPerLockAndAcrossAWindowThatOpenedAgain
   EXPECT_EQ(ui_.messages[0].text.rfind("锁定期间有 1 次", 0), 0u) << ui_.messages[0].text;
 }
 
+// The guardian is handed what the lock opened with, and one ended from outside is started again
+// within a second, for as long as it takes.
+TEST_F(LockWindowTest, TheGuardianHoldsWhatTheLockOpenedWithAndComesBackWhenEnded) {
+  setStored({{"密码", store::EncodePassword("abc")}, {"屏保", true}, {"屏保时间", 7.0}, {"win屏保", true},
+             {"关闭显示", false}, {"关闭显示时间", 12.0}});
+  auto starts = [&] { return system_.callsStartingWith("StartGuardian").size(); };
+  whileLocked([&] {
+    ASSERT_TRUE(system_.lockRecord);
+    EXPECT_EQ(lock::DecodeHandover(*system_.lockRecord),
+              (lock::Handover{store::EncodePassword("abc"), {true, 7, true, false, 12}}));
+    setStored({{"密码", store::EncodePassword("")}});
+    ui_.advance(5000);
+    EXPECT_EQ(starts(), 1u) << "one guardian while it runs";
+
+    system_.guardian = false;  // ended from Task Manager
+    ui_.advance(500);
+    EXPECT_EQ(starts(), 2u);
+    system_.startGuardianResult = false;
+    system_.guardian = false;
+    ui_.advance(2000);
+    EXPECT_EQ(starts(), 6u) << "tried again twice a second";
+    system_.startGuardianResult = true;
+    ui_.advance(500);
+    ui_.advance(5000);
+    EXPECT_EQ(starts(), 7u);
+    typeAndEnter("abc");
+  });
+  EXPECT_FALSE(lock_.isLoaded());
+  EXPECT_FALSE(system_.guardian) << "stood down";
+  EXPECT_EQ(system_.callsStartingWith("OpenLockRecord").size(), 1u);
+}
+
+// A Velmora that takes a lock over reads nothing from stop.sys: the password and the settings are
+// the ones the first lock opened with, whatever the file says now or whether it can be read at
+// all. It sets the keyboard settings the first lock set and gives back those that were there
+// before it, not those the dead lock left behind. The guardian that started it watches it: no
+// record of its own, no guardian of its own.
+TEST_F(LockWindowTest, ALockTakenOverOpensOnWhatItWasHanded) {
+  using F = platform::AccessibilityFeature;
+  lock::Handover handover{store::EncodePassword("abc"), {false, 5, true, false, 10}, {}};
+  handover.keyboard.before.flags[0] = 0x7E;  // Sticky Keys off, its hot key on
+  handover.keyboard.locked.flags[0] = 0x7A;  // ... its hot key off while locked
+  system_.accessibility = {{F::StickyKeys, 0x7A}, {F::FilterKeys, 0x7E}};  // as the dead lock left them
+  setStored({{"win屏保", false}});
+  std::filesystem::remove(storePath());
+  system_.guardian = true;
+  ui_.then([&] {
+    EXPECT_EQ(system_.calls, (std::vector<std::string>{"HoldKeyboard", "SetWindowPos(-1,0,0,0,0,1)",
+                                                       "SystemParametersInfo(17,1,0,0)", "SystemParametersInfo(97,-1,1,0)",
+                                                       "SetAccessibilityFlags(StickyKeys,122)", "RecordLockWindow"}));
+    EXPECT_TRUE(lock_.Timer4.enabled()) << "the system screensaver allowed, as handed over";
+    for (const char* typed : {"408317", ""}) {
+      text1().setText("");
+      typeAndEnter(typed);
+      ASSERT_TRUE(lock_.isLoaded()) << "unlocked by \"" << typed << "\"";
+    }
+    system_.calls.clear();
+    text1().setText("");
+    typeAndEnter("abc");
+  });
+  lock_.takeOver(owner_, handover);
+  EXPECT_FALSE(lock_.isLoaded());
+  const auto& calls = system_.calls;
+  const auto stoodDown = std::find(calls.begin(), calls.end(), "StandDownGuardian");
+  EXPECT_LT(stoodDown, std::find(calls.begin(), calls.end(), "SystemParametersInfo(97,0,1,0)"))
+      << "the guardian stood down before the system is given back";
+  EXPECT_EQ(system_.accessibility, (std::map<F, std::uint32_t>{{F::StickyKeys, 0x7E}, {F::FilterKeys, 0x7E}}));
+  EXPECT_EQ(system_.callsStartingWith("OpenLockRecord").size(), 0u);
+}
+
+// A lock that cannot hold the keyboard is not taken over: the guardian stands down before the
+// message (a lock that never shows would look hung to it), the first lock's changes are given
+// back, and the program goes on unlocked behind Windows' own lock.
+TEST_F(LockWindowTest, ALockThatCannotBeTakenOverStandsItsGuardianDownAndGivesTheSystemBack) {
+  using F = platform::AccessibilityFeature;
+  lock::Handover handover{store::EncodePassword("abc"), {}, {}};
+  handover.keyboard.before.flags[0] = 0x7E;
+  handover.keyboard.locked.flags[0] = 0x7A;
+  system_.accessibility = {{F::StickyKeys, 0x7A}};
+  system_.guardian = true;
+  system_.holdKeyboardResult = false;
+  ui_.onMessageBox = [&](const ui::headless::ShownMessage&) {
+    EXPECT_EQ(system_.calls, (std::vector<std::string>{"HoldKeyboard", "StandDownGuardian",
+                                                       "SystemParametersInfo(97,0,1,0)", "ReleaseKeyboard",
+                                                       "SetAccessibilityFlags(StickyKeys,126)",
+                                                       "SystemParametersInfo(17,1,0,0)"}));
+  };
+  lock_.takeOver(owner_, handover);
+  ASSERT_EQ(ui_.messages.size(), 1u);
+  EXPECT_EQ(ui_.messages[0].text, "无法加锁，无法拦截键盘输入。");
+  EXPECT_FALSE(lock_.isLoaded());
+  EXPECT_FALSE(system_.guardian);
+}
+
 // --- The lock window as the main window opens it
 
 class MainWindowLockTest : public test::WindowTest {
@@ -671,10 +771,59 @@ TEST_F(MainWindowLockTest, OnlyThePasswordOrTheSessionsEndLetTheHandlerGoOn) {
   menuItem(main_, "立即加锁(&L)").Click();
   EXPECT_EQ(ui_.pendingSteps(), 0u);
   EXPECT_FALSE(main_.isLoaded());
-  EXPECT_EQ(system_.calls, (std::vector<std::string>{"SystemParametersInfo(97,0,1,0)", "ReleaseKeyboard",
-                                                     "ShowCursor(TRUE)", "ClipCursor(NULL)",
+  EXPECT_EQ(system_.calls, (std::vector<std::string>{"StandDownGuardian", "SystemParametersInfo(97,0,1,0)",
+                                                     "ReleaseKeyboard", "ShowCursor(TRUE)", "ClipCursor(NULL)",
                                                      "SystemParametersInfo(17,1,0,0)"}))
       << "the lock gave the system back before its owner closed";
+}
+
+// Started again by a guardian, Velmora goes straight into the lock it was handed, the main window
+// behind it as a start-up lock shows it. A stop.sys made unreadable meanwhile does not keep the
+// lock from opening: it is told once the lock has ended, and the program ends as at any start-up
+// on such a file.
+TEST_F(MainWindowLockTest, AVelmoraStartedAgainGoesStraightIntoTheLockItWasHanded) {
+  const struct {
+    const char* what;
+    std::function<void()> spoil;
+    const char* told;
+  } cases[] = {
+      {"stop.sys as it was", [] {}, nullptr},
+      {"stop.sys damaged", [&] { std::ofstream(storePath(), std::ios::binary | std::ios::trunc) << "damaged"; },
+       "文件已损坏，或者不是设置文件。"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    store::CreateFreshStore(storePath());
+    setStored({{"全屏", true}});
+    c.spoil();
+    ui_.messages.clear();
+    app::Form2 main(system_, store_);
+    main.takeOverLock({store::EncodePassword("abc"), {}, {}});
+    ui_.then([&] {
+      ASSERT_NE(ui_.active(), &main);
+      EXPECT_TRUE(ui_.isShown(main));
+      EXPECT_EQ(main.windowState(), c.told ? ui::WindowState::Normal : ui::WindowState::Maximized);
+      EXPECT_EQ(main.caption(), "Velmora");
+      EXPECT_TRUE(ui_.messages.empty()) << "nothing told while locked";
+      ui_.type("408317");
+      ui_.pressKey(ui::key::Return);
+      ASSERT_NE(ui_.active(), &main) << "the handed-over password, not the stored one";
+      ui_.type(std::string(6, '\b') + "abc");
+      ui_.pressKey(ui::key::Return);
+    });
+    main.show();
+    EXPECT_EQ(ui_.pendingSteps(), 0u);
+    if (c.told) {
+      ASSERT_EQ(ui_.messages.size(), 1u);
+      EXPECT_EQ(ui_.messages[0].text, "设置文件无法使用：\n" + storePath() + "\n" + c.told);
+      EXPECT_FALSE(main.isLoaded());
+    } else {
+      EXPECT_TRUE(ui_.messages.empty());
+      EXPECT_TRUE(main.isLoaded());
+      EXPECT_EQ(main.caption(), "Velmora v1.5.2");
+      main.close();
+    }
+  }
 }
 
 TEST_F(MainWindowLockTest, LockNowTileFallsAfterUnlockingButTheMenuLeavesTilesAlone) {

@@ -53,6 +53,36 @@ const DpiCalls& dpiCalls() {
   return calls;
 }
 
+// Common controls 6 (the manifest asks for them) and the subclassing calls are comctl32's. It is
+// loaded, and initialised, when the first control is made, as the shell is on first use: a
+// process of Velmora's that shows no window (the guardian) never pays for it. Loaded by name, so
+// that the manifest's dependency picks version 6 from the side-by-side store before any folder is
+// searched.
+struct CommonControls {
+  BOOL(WINAPI* initCommonControlsEx)(const INITCOMMONCONTROLSEX*) = nullptr;
+  BOOL(WINAPI* setWindowSubclass)(HWND, SUBCLASSPROC, UINT_PTR, DWORD_PTR) = nullptr;
+  LRESULT(WINAPI* defSubclassProc)(HWND, UINT, WPARAM, LPARAM) = nullptr;
+  BOOL(WINAPI* removeWindowSubclass)(HWND, SUBCLASSPROC, UINT_PTR) = nullptr;
+};
+
+const CommonControls& commonControls() {
+  static const CommonControls calls = [] {
+    CommonControls c;
+    if (HMODULE comctl32 = LoadLibraryW(L"comctl32.dll")) {
+      lookUp(comctl32, "InitCommonControlsEx", c.initCommonControlsEx);
+      lookUp(comctl32, "SetWindowSubclass", c.setWindowSubclass);
+      lookUp(comctl32, "DefSubclassProc", c.defSubclassProc);
+      lookUp(comctl32, "RemoveWindowSubclass", c.removeWindowSubclass);
+    }
+    if (c.initCommonControlsEx) {
+      const INITCOMMONCONTROLSEX icc{sizeof icc, ICC_STANDARD_CLASSES | ICC_WIN95_CLASSES};
+      c.initCommonControlsEx(&icc);
+    }
+    return c;
+  }();
+  return calls;
+}
+
 int systemMetric(int index, Dpi dpi) {
   auto forDpi = dpiCalls().systemMetricsForDpi;
   return forDpi ? forDpi(index, static_cast<UINT>(dpi.y)) : GetSystemMetrics(index);
@@ -409,6 +439,7 @@ void Win32Form::buildMenu() {
 }
 
 std::unique_ptr<ControlPeer> Win32Form::createControl(Control& c) {
+  const CommonControls& common = commonControls();
   const PixelRect r = c.pixelRect();
   DWORD style = WS_CHILD | WS_CLIPSIBLINGS | (c.visible() ? WS_VISIBLE : 0) | (c.enabled() ? 0 : WS_DISABLED);
   DWORD ex = 0;
@@ -467,7 +498,7 @@ std::unique_ptr<ControlPeer> Win32Form::createControl(Control& c) {
     ti.lpszText = tip.data();
     SendMessageW(tooltip_, TTM_ADDTOOLW, 0, reinterpret_cast<LPARAM>(&ti));
   }
-  SetWindowSubclass(h, controlProc, kSubclassId, reinterpret_cast<DWORD_PTR>(this));
+  if (common.setWindowSubclass) common.setWindowSubclass(h, controlProc, kSubclassId, reinterpret_cast<DWORD_PTR>(this));
   return std::make_unique<Win32Control>(*this, c, h);
 }
 
@@ -683,7 +714,7 @@ LRESULT CALLBACK Win32Form::controlProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM l
       else wp = static_cast<WPARAM>(box->maxLength());
     }
   }
-  LRESULT result = DefSubclassProc(hwnd, msg, wp, lp);
+  LRESULT result = commonControls().defSubclassProc(hwnd, msg, wp, lp);
   if (msg == WM_SETFOCUS || msg == WM_KILLFOCUS) {
     if (Control* c = self->controlFor(hwnd)) {
       try {
@@ -692,7 +723,7 @@ LRESULT CALLBACK Win32Form::controlProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM l
       }
     }
   } else if (msg == WM_NCDESTROY) {
-    RemoveWindowSubclass(hwnd, controlProc, kSubclassId);
+    commonControls().removeWindowSubclass(hwnd, controlProc, kSubclassId);
   }
   return result;
 }
@@ -840,8 +871,6 @@ LRESULT Win32Form::handle(UINT msg, WPARAM wp, LPARAM lp) {
 // --- Win32Backend
 
 Win32Backend::Win32Backend(HINSTANCE instance, int handCursorId) : instance_(instance), handCursorId_(handCursorId) {
-  INITCOMMONCONTROLSEX icc{sizeof icc, ICC_STANDARD_CLASSES | ICC_WIN95_CLASSES};
-  InitCommonControlsEx(&icc);
   WNDCLASSEXW wc{};
   wc.cbSize = sizeof wc;
   wc.style = CS_DBLCLKS;

@@ -5,8 +5,9 @@
 # changed stop.sys byte for byte; the quiet uninstall removes all but stop.sys, and the autorun
 # value only when it starts this copy (/REMOVESETTINGS takes stop.sys too). While a Velmora runs,
 # from the installed file (the program, or another process such as a guardian) or from elsewhere,
-# setup and uninstall end with code 2 and change nothing. Interactively the refusal can be retried,
-# the pages speak Chinese, and the uninstaller removes stop.sys when the user says yes.
+# setup and uninstall end with code 2, change nothing and end nothing (a guardian included).
+# Interactively the refusal can be retried, the pages speak Chinese, and the uninstaller removes
+# stop.sys when the user says yes.
 # The program itself runs from the install here, not from the harness's C:\Velmora.
 source "$(dirname "$0")/lock.sh"
 scenario_begin installer
@@ -176,6 +177,9 @@ start_stand_in() {
   wait_output stand-in '^ready$' || abort "the stand-in did not start"
 }
 
+# The process id of this session's guardian of a lock, if one runs.
+guardian_pid() { vd processes | awk -F'\t' '$3 == "guardian" { print $1; exit }'; }
+
 # While WHAT runs, setup and uninstall refuse and leave everything as it was.
 expect_refused() {
   local what=$1 before
@@ -247,8 +251,15 @@ main=$(vd wait-window "Velmora v1.5.2") || abort "the installed Velmora showed n
 vd keys "$main" ctrl+l || abort "cannot type Ctrl+L into the main window"
 lock=$(wait_lock "$main") || abort "no lock window over the installed Velmora"
 band=$(band_of "$lock")
+# Its guardian runs beside it, from the same file, without the single-instance mutex.
+deadline=$(($(e2e_ms) + 10000))
+until guardian=$(guardian_pid) && [ -n "$guardian" ]; do
+  (($(e2e_ms) < deadline)) || abort "the installed Velmora, locked, has no guardian"
+  sleep 0.1
+done
 expect_refused "the installed Velmora, locked,"
 expect_locked "after setup and uninstall" "$main" "$lock" "$band"
+expect_eq "the guardian after setup and uninstall" "$(guardian_pid)" "$guardian"
 unlock_with enter "$main" "$lock"
 vd close "$main"
 expect_exit 0
