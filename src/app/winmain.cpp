@@ -99,6 +99,9 @@ int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR arguments, int) {
     EnumWindows(bringForward, 0);
     return 0;
   }
+  // The backend and the windows throw when the system cannot make them (the debug output says
+  // which): out of here that ends the process at once, by the terminate handler, and a lock being
+  // taken over comes back by its guardian.
   ui::win32::Win32Backend backend(instance, IDC_HAND_POINTER);
   ui::setBackend(&backend);
   store::SettingsStore store;

@@ -1,5 +1,10 @@
 #include "platform/win32/keyboard_hold.h"
 
+#include <exception>
+#include <string>
+
+#include "ui/win32/debug_output.h"
+
 namespace platform::win32 {
 
 namespace {
@@ -52,6 +57,12 @@ bool typesWithAltGr(int key, bool shift) {
 }  // namespace
 
 std::unique_ptr<KeyboardHold> KeyboardHold::start(std::function<void()> takeForeground) {
+  // The caller tells the user that the keyboard cannot be held; the debug output says why.
+  const auto fail = [](const char* what) {
+    ::win32::debugLine(std::string("the keyboard cannot be held: ") + what + " (error " +
+                       std::to_string(GetLastError()) + ")");
+    return nullptr;
+  };
   static const ATOM noticeClass = [] {
     WNDCLASSW wc{};
     wc.lpfnWndProc = noticeProc;
@@ -59,17 +70,17 @@ std::unique_ptr<KeyboardHold> KeyboardHold::start(std::function<void()> takeFore
     wc.lpszClassName = kNoticeClass;
     return RegisterClassW(&wc);
   }();
-  if (!noticeClass) return nullptr;
+  if (!noticeClass) return fail("its window class could not be registered");
   std::unique_ptr<KeyboardHold> hold(new KeyboardHold(std::move(takeForeground)));
   hold->notice_ = CreateWindowExW(0, kNoticeClass, nullptr, 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr,
                                   GetModuleHandleW(nullptr), nullptr);
   hold->started_ = CreateEventW(nullptr, TRUE, FALSE, nullptr);
-  if (!hold->notice_ || !hold->started_) return nullptr;
+  if (!hold->notice_ || !hold->started_) return fail("its notice window could not be made");
   SetWindowLongPtrW(hold->notice_, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(hold.get()));
   hold->thread_ = CreateThread(nullptr, 0, threadMain, hold.get(), 0, &hold->threadId_);
-  if (!hold->thread_) return nullptr;
+  if (!hold->thread_) return fail("its thread could not be started");
   WaitForSingleObject(hold->started_, INFINITE);
-  if (!hold->installed_) return nullptr;  // the thread has ended
+  if (!hold->installed_) return fail("the hook could not be installed");  // the thread has ended
   return hold;
 }
 
@@ -140,7 +151,14 @@ LRESULT CALLBACK KeyboardHold::noticeProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM
     try {
       if (hold->takeForeground_) hold->takeForeground_();
     } catch (...) {
-      // No exception crosses the window procedure; the next key asks again.
+      // The keyboard is held only while the machine is locked, and the lock failed to take the
+      // foreground back: it can no longer be trusted to hold. The process ends at once
+      // (std::terminate; the program's terminate handler shows no dialog) and the lock's
+      // guardian brings the lock back. No exception crosses the window procedure.
+      ::win32::debugLine(::win32::caughtException() +
+                         " escaped the lock taking the foreground back; the locked program ends, for its guardian "
+                         "to bring the lock back");
+      std::terminate();
     }
   }
   return 0;

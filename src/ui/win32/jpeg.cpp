@@ -1,3 +1,4 @@
+// The JPEG pictures compiled into the program, decoded by the system's image decoder (WIC).
 #include "ui/win32/jpeg.h"
 
 #include <objbase.h>
