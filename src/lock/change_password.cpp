@@ -1,12 +1,10 @@
 #include "lock/change_password.h"
 
-#include <algorithm>
 #include <string>
-#include <string_view>
-#include <variant>
 
 #include "store/encode_password.h"
 #include "store/problem_text.h"
+#include "text/utf8.h"
 
 namespace lock {
 
@@ -22,12 +20,6 @@ ui::FormDesign changePasswordDesign() {
       .startPosition = ui::StartPosition::CenterOwner,
       .icon = ui::Image{IDI_VELMORA, ui::Image::Kind::Icon},
   };
-}
-
-// Characters, not bytes: a Chinese character is one character of the password.
-std::size_t characterCount(std::string_view utf8) {
-  return static_cast<std::size_t>(
-      std::count_if(utf8.begin(), utf8.end(), [](char c) { return (static_cast<unsigned char>(c) & 0xC0) != 0x80; }));
 }
 
 std::string storeFailureMessage(const store::StoreError& error, const std::string& file) {
@@ -91,7 +83,8 @@ bool Form3::storeNewPassword() {
     refuse("原密码错误！");
     return false;
   }
-  if (characterCount(Text2.text()) < 3) {
+  // Characters, not bytes: a Chinese character is one character of the password.
+  if (utf8::CharacterCount(Text2.text()) < 3) {
     refuse("错误，密码长度最少为3位！");
     Text2.setFocus();
     return false;

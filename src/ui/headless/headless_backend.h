@@ -118,7 +118,7 @@ class HeadlessBackend : public Backend {
 
   // --- Input, delivered as the platform would to the active window
   void pressKey(int keyCode, Shift shift = {});
-  void type(std::string_view utf8);
+  void type(std::string_view typed);  // UTF-8, one character at a time
   void moveMouse(Control* over, float x, float y);
   void moveMouse(float x, float y) { moveMouse(nullptr, x, y); }
   void click(Control& control);
