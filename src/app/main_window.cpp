@@ -3,6 +3,7 @@
 #include <utility>
 
 #include "store/problem_text.h"
+#include "store/settings_row.h"
 #include "version.h"
 
 namespace app {
@@ -68,9 +69,9 @@ std::optional<std::string> Form2::openStore(bool& lockNow) {
   if (!system_.fileExists(file)) return "程序运行所需文件丢失，请重新安装！";
   try {
     store_.Connect(folder);
-    store::RowScope row(store_);
-    if (store::AsBool(store_.ReadField("全屏"))) setWindowState(ui::WindowState::Maximized);
-    lockNow = store::AsBool(store_.ReadField("直接锁定"));
+    store::SettingsRow row(store_);
+    if (row.read(store::field::全屏)) setWindowState(ui::WindowState::Maximized);
+    lockNow = row.read(store::field::直接锁定);
   } catch (const store::StoreError& e) {
     return "设置文件无法使用：\n" + file + "\n" + store::ProblemReason(e);
   }

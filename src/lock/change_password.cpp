@@ -4,6 +4,7 @@
 
 #include "store/encode_password.h"
 #include "store/problem_text.h"
+#include "store/settings_row.h"
 #include "text/utf8.h"
 
 namespace lock {
@@ -75,9 +76,9 @@ void Form3::Command1_Click() {
 }
 
 bool Form3::storeNewPassword() {
-  store::RowScope row(store_);
+  store::SettingsRow row(store_);
   const std::string current = store::EncodePassword(Text3.text());
-  const std::optional<std::string> stored = store::AsPassword(store_.ReadField("密码"));
+  const std::optional<std::string> stored = row.read(store::field::密码);
   // The initial password may still be kept as plain text; then any current entry will do.
   if (!stored || (*stored != current && *stored != store::kInitialPassword)) {
     refuse("原密码错误！");
@@ -94,8 +95,8 @@ bool Form3::storeNewPassword() {
     Text2.setFocus();
     return false;
   }
-  store_.WriteField("密码", store::EncodePassword(Text2.text()));
-  store_.CommitRow();
+  row.write(store::field::密码, store::EncodePassword(Text2.text()));
+  row.commit();
   return true;
 }
 

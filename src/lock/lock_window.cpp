@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
-#include <limits>
 
 #include "lock/handover.h"
 #include "store/encode_password.h"
@@ -69,15 +68,6 @@ WrongAttempts::Count WrongAttempts::before(platform::LocalTime unlockedAt) const
   return count;
 }
 
-std::int32_t MinutesFromStore(const store::Value& value, std::int32_t fallback) {
-  const double* minutes = std::get_if<double>(&value);
-  if (!minutes || std::isnan(*minutes)) return fallback;
-  const double whole = std::nearbyint(*minutes);
-  if (whole <= std::numeric_limits<std::int32_t>::min()) return std::numeric_limits<std::int32_t>::min();
-  if (whole >= std::numeric_limits<std::int32_t>::max()) return std::numeric_limits<std::int32_t>::max();
-  return static_cast<std::int32_t>(whole);
-}
-
 Form1::Form1(platform::System& system, store::SettingsStore& store)
     : ui::Form(lockDesign()), system_(system), store_(store) {
   Text1.Change = [this] { Text1_Change(); };
@@ -137,13 +127,13 @@ void Form1::hold(ui::Form& owner) {
 bool Form1::readStore(ui::Form& owner) {
   passwordAtOpen_.reset();
   try {
-    store::RowScope row(store_);
-    idle_.ScreensaverEnabled = store::AsBool(store_.ReadField("屏保"));
-    idle_.SystemScreensaverAllowed = store::AsBool(store_.ReadField("win屏保"));
-    idle_.MonitorOffEnabled = store::AsBool(store_.ReadField("关闭显示"));
-    idle_.ScreensaverMinutes = MinutesFromStore(store_.ReadField("屏保时间"), IdleParameters{}.ScreensaverMinutes);
-    idle_.MonitorOffMinutes = MinutesFromStore(store_.ReadField("关闭显示时间"), IdleParameters{}.MonitorOffMinutes);
-    passwordAtOpen_ = store::AsPassword(store_.ReadField("密码"));
+    store::SettingsRow row(store_);
+    idle_.ScreensaverEnabled = row.read(store::field::屏保);
+    idle_.SystemScreensaverAllowed = row.read(store::field::win屏保);
+    idle_.MonitorOffEnabled = row.read(store::field::关闭显示);
+    idle_.ScreensaverMinutes = row.read(store::field::屏保时间).whole();
+    idle_.MonitorOffMinutes = row.read(store::field::关闭显示时间).whole();
+    passwordAtOpen_ = row.read(store::field::密码);
     return true;
   } catch (const store::StoreError& e) {
     const std::string file = store::SettingsFileName(system_.executableFolder());

@@ -41,8 +41,9 @@ void CreateFreshStore(const std::string& path) {
       db.Exec("PRAGMA application_id = " + std::to_string(kApplicationId) + ";" +
               "PRAGMA user_version = " + std::to_string(kStoreVersion) + ";" +
               "CREATE TABLE " + Quoted(kTable) + " (" + columns + ")");
-      const Values initial{
-          EncodePassword(kInitialPassword), false, false, false, 5.0, false, false, 10.0, false};
+      const Values initial{EncodePassword(kInitialPassword), false, false, false,
+                           static_cast<double>(field::屏保时间.preset), false, false,
+                           static_cast<double>(field::关闭显示时间.preset), false};
       {
         auto insert = db.Prepare("INSERT INTO " + Quoted(kTable) + " (" + FieldList() +
                                  ") VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?)");
