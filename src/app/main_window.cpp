@@ -25,7 +25,7 @@ ui::FormDesign mainDesign() {
 }  // namespace
 
 Form2::Form2(platform::System& system, store::SettingsStore& store)
-    : ui::Form(mainDesign()), system_(system), store_(store) {
+    : ui::TopmostForm(mainDesign(), system), store_(store) {
   Image3.MouseMove = [this](float, float) { Image3_MouseMove(); };
   Image5.MouseMove = [this](float, float) { Image5_MouseMove(); };
   Image7.MouseMove = [this](float, float) { Image7_MouseMove(); };
@@ -41,7 +41,6 @@ Form2::Form2(platform::System& system, store::SettingsStore& store)
 }
 
 void Form2::onLoad() {
-  system_.setWindowPos(handle(), platform::kHwndTopmost, 0, 0, 0, 0, platform::kSwpNoSize);
   bool lockNow = false;
   const std::optional<std::string> problem = openStore(lockNow);
   if (handedOver_) {

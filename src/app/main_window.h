@@ -13,11 +13,11 @@
 #include "settings/run_parameters.h"
 #include "store/settings_store.h"
 #include "ui/controls.h"
-#include "ui/form.h"
+#include "ui/topmost_form.h"
 
 namespace app {
 
-class Form2 : public ui::Form {
+class Form2 : public ui::TopmostForm {
  public:
   Form2(platform::System& system, store::SettingsStore& store);
   // Before it is shown: this Velmora was started by the guardian of a lock whose locker ended
@@ -50,7 +50,6 @@ class Form2 : public ui::Form {
   void showRunParameters();
   void showAbout();
 
-  platform::System& system_;
   store::SettingsStore& store_;
   lock::Form1 lockWindow_{system_, store_};
   lock::Form3 changePassword_{system_, store_};

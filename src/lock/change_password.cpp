@@ -30,16 +30,12 @@ std::string storeFailureMessage(const store::StoreError& error, const std::strin
 }  // namespace
 
 Form3::Form3(platform::System& system, store::SettingsStore& store)
-    : ui::Form(changePasswordDesign()), system_(system), store_(store) {
+    : ui::TopmostForm(changePasswordDesign(), system), store_(store) {
   Text1.KeyDown = [this](int k, ui::Shift s) { Text1_KeyDown(k, s); };
   Text2.KeyDown = [this](int k, ui::Shift s) { Text2_KeyDown(k, s); };
   Text3.KeyDown = [this](int k, ui::Shift s) { Text3_KeyDown(k, s); };
   Command1.Click = [this] { Command1_Click(); };
   Command2.Click = [this] { Command2_Click(); };
-}
-
-void Form3::onLoad() {
-  system_.setWindowPos(handle(), platform::kHwndTopmost, 0, 0, 0, 0, platform::kSwpNoSize);
 }
 
 void Form3::onActivate() { Text1.setFocus(); }

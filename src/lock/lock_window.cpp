@@ -69,7 +69,7 @@ WrongAttempts::Count WrongAttempts::before(platform::LocalTime unlockedAt) const
 }
 
 Form1::Form1(platform::System& system, store::SettingsStore& store)
-    : ui::Form(lockDesign()), system_(system), store_(store) {
+    : ui::TopmostForm(lockDesign(), system), store_(store) {
   Text1.Change = [this] { Text1_Change(); };
   Text1.KeyDown = [this](int k, ui::Shift s) { Text1_KeyDown(k, s); };
   Text1.KeyPress = [this](char32_t& ch) { Text1_KeyPress(ch); };
@@ -143,7 +143,6 @@ bool Form1::readStore(ui::Form& owner) {
 }
 
 void Form1::onLoad() {
-  system_.setWindowPos(handle(), platform::kHwndTopmost, 0, 0, 0, 0, platform::kSwpNoSize);
   holdPlace(true);
   Timer4.setEnabled(idle_.SystemScreensaverAllowed);
   if (!holding_) {  // the first window of this lock; one that opens again finds the system held

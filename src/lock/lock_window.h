@@ -15,7 +15,7 @@
 #include "store/settings_row.h"
 #include "store/settings_store.h"
 #include "ui/controls.h"
-#include "ui/form.h"
+#include "ui/topmost_form.h"
 
 namespace lock {
 
@@ -57,7 +57,7 @@ class WrongAttempts {
 
 struct Handover;
 
-class Form1 : public ui::Form {
+class Form1 : public ui::TopmostForm {
  public:
   Form1(platform::System& system, store::SettingsStore& store);
 
@@ -122,7 +122,6 @@ class Form1 : public ui::Form {
   };
   Corner bandOrigin() const;
 
-  platform::System& system_;
   store::SettingsStore& store_;
   IdleParameters idle_;
   platform::LocalTime lastActivity_ = 0;

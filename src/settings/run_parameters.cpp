@@ -32,7 +32,7 @@ void setBox(ui::CheckBox& box, bool checked) {
 }  // namespace
 
 SheZhiFrm::SheZhiFrm(platform::System& system, store::SettingsStore& store)
-    : ui::Form(dialogDesign()), system_(system), store_(store) {
+    : ui::TopmostForm(dialogDesign(), system), store_(store) {
   Check1.Click = [this] { Check1_Click(); };
   Check2.Click = [this] { Check2_Click(); };
   Check3.Click = [this] { Check3_Click(); };
@@ -48,7 +48,6 @@ SheZhiFrm::SheZhiFrm(platform::System& system, store::SettingsStore& store)
 std::string SheZhiFrm::storeFile() const { return store::SettingsFileName(system_.executableFolder()); }
 
 void SheZhiFrm::onLoad() {
-  system_.setWindowPos(handle(), platform::kHwndTopmost, 0, 0, 0, 0, platform::kSwpNoSize);
   if (!loadRecord()) {
     close();
     return;

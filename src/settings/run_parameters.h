@@ -8,11 +8,11 @@
 #include "settings/autorun.h"
 #include "store/settings_store.h"
 #include "ui/controls.h"
-#include "ui/form.h"
+#include "ui/topmost_form.h"
 
 namespace settings {
 
-class SheZhiFrm : public ui::Form {
+class SheZhiFrm : public ui::TopmostForm {
  public:
   SheZhiFrm(platform::System& system, store::SettingsStore& store);
 
@@ -37,7 +37,6 @@ class SheZhiFrm : public ui::Form {
   bool saveRecord(double screensaverMinutes, double monitorOffMinutes, bool& autorunWasOn);
   std::string storeFile() const;
 
-  platform::System& system_;
   store::SettingsStore& store_;
 
   // Declared in tab order.

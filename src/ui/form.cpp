@@ -39,6 +39,7 @@ void Form::load(Form* owner) {
     c->realise(*peer_);
   }
   for (Timer* t : timers_) t->realise(*peer_);
+  onCreated();
   onLoad();
 }
 

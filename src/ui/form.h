@@ -114,6 +114,9 @@ class Form {
   void raiseResumed();
 
  protected:
+  // Once the window and its controls exist, just before the load event: what every window of a
+  // kind does first (TopmostForm).
+  virtual void onCreated() {}
   virtual void onLoad() {}
   virtual void onUnload() {}
   // When the window is first shown, and when it becomes the active window coming from another
