@@ -1,3 +1,4 @@
+// frmAbout's events: the links, the system-information button, and its registry look-up.
 #include "app/about_box.h"
 
 #include <algorithm>

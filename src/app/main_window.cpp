@@ -1,3 +1,4 @@
+// Form2's events: start-up, the tiles, the menu, and what may close it.
 #include "app/main_window.h"
 
 #include <utility>

@@ -43,7 +43,8 @@ class Form2 : public ui::TopmostForm {
   void NewVer_Click();
   void About_Click();
 
-  // Start-up steps 2 to 4: the message that tells why the program cannot go on, or nothing.
+  // Connects to stop.sys and takes the window state (全屏) and whether to lock at once (直接锁定)
+  // from it: the message that tells why the program cannot go on, or nothing.
   std::optional<std::string> openStore(bool& lockNow);
   void showLockWindow();
   void showChangePassword();

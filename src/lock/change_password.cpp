@@ -1,3 +1,4 @@
+// Form3's events: Enter down the boxes, and OK's checks and write.
 #include "lock/change_password.h"
 
 #include <string>

@@ -1,3 +1,4 @@
+// Form1's events: opening and holding the lock, input, the idle watch and the password check.
 #include "lock/lock_window.h"
 
 #include <algorithm>

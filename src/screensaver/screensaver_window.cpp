@@ -1,3 +1,4 @@
+// Form6's events: load, the fireworks animation, and the input that closes it.
 #include "screensaver/screensaver_window.h"
 
 #include <algorithm>

@@ -1,3 +1,4 @@
+// SheZhiFrm's events: load, the boxes' interlocks, Apply and Close.
 #include "settings/run_parameters.h"
 
 #include "resources/resource_ids.h"

@@ -13,6 +13,7 @@ namespace store::schema {
 
 enum class Kind { Text, Boolean, Number };
 
+// A column: its name and its kind.
 struct Field {
   std::string_view name;
   Kind kind;

@@ -36,6 +36,7 @@ enum class Problem {
   Io,            // the system could not read or write the file
 };
 
+// Every failure of the store: its kind, for the user, and an English detail.
 class StoreError : public std::runtime_error {
  public:
   StoreError(Problem problem, const std::string& detail);  // detail: English, for logs and tests
@@ -68,6 +69,7 @@ void CreateFreshStore(const std::string& path);
 inline constexpr std::int32_t kApplicationId = 0x564C4D52;
 inline constexpr std::int32_t kStoreVersion = 1;  // PRAGMA user_version
 
+// A connection to stop.sys, and its row while a handler has it open.
 class SettingsStore {
  public:
   SettingsStore();

@@ -1,3 +1,4 @@
+// The controls' state, kept in the control and passed on to its peer while the window is loaded.
 #include "ui/controls.h"
 
 #include <algorithm>

@@ -1,3 +1,4 @@
+// ui::Form: loading and closing a window, and delivering the backend's events to its handlers.
 #include "ui/form.h"
 
 #include <algorithm>

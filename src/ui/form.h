@@ -18,6 +18,7 @@ class Timer;
 class Menu;
 class Line;
 
+// What a window looks like and how it opens; every load builds the window afresh from it.
 struct FormDesign {
   std::string caption;
   int width = 0;  // twips

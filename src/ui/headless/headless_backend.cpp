@@ -1,3 +1,4 @@
+// The headless backend: windows, controls, timers and input in memory, for the unit tests.
 #include "ui/headless/headless_backend.h"
 
 #include <algorithm>

@@ -38,6 +38,7 @@ struct ShownCover {
   int restacks = 0;  // times it went below its window again after another window came between
 };
 
+// A message box as it was shown.
 struct ShownMessage {
   std::string text;
   std::string title;
