@@ -1,3 +1,4 @@
+// frmAbout's events: the links, the system-information button, and its registry look-up.
 #include "app/about_box.h"
 
 #include <algorithm>
@@ -43,7 +44,7 @@ std::string hexDigits(const std::vector<std::uint8_t>& bytes) {
 
 }  // namespace
 
-frmAbout::frmAbout(platform::System& system) : ui::Form(aboutDesign()), system_(system) {
+frmAbout::frmAbout(platform::System& system) : ui::TopmostForm(aboutDesign(), system) {
   cmdOK.Click = [this] { cmdOK_Click(); };
   cmdSysInfo.Click = [this] { cmdSysInfo_Click(); };
   lblDescription.Click = [this] { lblDescription_Click(); };
@@ -51,7 +52,6 @@ frmAbout::frmAbout(platform::System& system) : ui::Form(aboutDesign()), system_(
 }
 
 void frmAbout::onLoad() {
-  system_.setWindowPos(handle(), platform::kHwndTopmost, 0, 0, 0, 0, platform::kSwpNoSize);
   setCaption(std::string("关于 ") + velmora::kAppTitle);
   lblVersion.setText(std::string("版本 ") + velmora::kVersionText);
 }

@@ -7,7 +7,7 @@
 #include "platform/system.h"
 #include "resources/resource_ids.h"
 #include "ui/controls.h"
-#include "ui/form.h"
+#include "ui/topmost_form.h"
 
 namespace app {
 
@@ -21,7 +21,7 @@ inline constexpr char kTelephones[] = "电话：010-0000-0000  010-0000-0001";
 inline constexpr char kPostalAddress[] = "地址：示例市示例区示例路 1 号\r\nVelmora 工作室  邮编：000000";
 }  // namespace studio
 
-class frmAbout : public ui::Form {
+class frmAbout : public ui::TopmostForm {
  public:
   explicit frmAbout(platform::System& system);
 
@@ -45,7 +45,6 @@ class frmAbout : public ui::Form {
   // Hands a web or mailto: address to the shell; `failure` is told when nothing opens it.
   void openLink(const std::string& target, const std::string& failure);
 
-  platform::System& system_;
 
   // A picture box sized to its 32 x 32 icon: the icon inside the box's sunken edge.
   ui::Picture picIcon{this, {240, 240, 540, 540}, {IDI_VELMORA, ui::Image::Kind::Icon},

@@ -1,8 +1,10 @@
+// Form2's events: start-up, the tiles, the menu, and what may close it.
 #include "app/main_window.h"
 
 #include <utility>
 
 #include "store/problem_text.h"
+#include "store/settings_row.h"
 #include "version.h"
 
 namespace app {
@@ -24,7 +26,7 @@ ui::FormDesign mainDesign() {
 }  // namespace
 
 Form2::Form2(platform::System& system, store::SettingsStore& store)
-    : ui::Form(mainDesign()), system_(system), store_(store) {
+    : ui::TopmostForm(mainDesign(), system), store_(store) {
   Image3.MouseMove = [this](float, float) { Image3_MouseMove(); };
   Image5.MouseMove = [this](float, float) { Image5_MouseMove(); };
   Image7.MouseMove = [this](float, float) { Image7_MouseMove(); };
@@ -40,7 +42,6 @@ Form2::Form2(platform::System& system, store::SettingsStore& store)
 }
 
 void Form2::onLoad() {
-  system_.setWindowPos(handle(), platform::kHwndTopmost, 0, 0, 0, 0, platform::kSwpNoSize);
   bool lockNow = false;
   const std::optional<std::string> problem = openStore(lockNow);
   if (handedOver_) {
@@ -68,9 +69,9 @@ std::optional<std::string> Form2::openStore(bool& lockNow) {
   if (!system_.fileExists(file)) return "程序运行所需文件丢失，请重新安装！";
   try {
     store_.Connect(folder);
-    store::RowScope row(store_);
-    if (store::AsBool(store_.ReadField("全屏"))) setWindowState(ui::WindowState::Maximized);
-    lockNow = store::AsBool(store_.ReadField("直接锁定"));
+    store::SettingsRow row(store_);
+    if (row.read(store::field::全屏)) setWindowState(ui::WindowState::Maximized);
+    lockNow = row.read(store::field::直接锁定);
   } catch (const store::StoreError& e) {
     return "设置文件无法使用：\n" + file + "\n" + store::ProblemReason(e);
   }

@@ -13,11 +13,11 @@
 #include "settings/run_parameters.h"
 #include "store/settings_store.h"
 #include "ui/controls.h"
-#include "ui/form.h"
+#include "ui/topmost_form.h"
 
 namespace app {
 
-class Form2 : public ui::Form {
+class Form2 : public ui::TopmostForm {
  public:
   Form2(platform::System& system, store::SettingsStore& store);
   // Before it is shown: this Velmora was started by the guardian of a lock whose locker ended
@@ -43,14 +43,14 @@ class Form2 : public ui::Form {
   void NewVer_Click();
   void About_Click();
 
-  // Start-up steps 2 to 4: the message that tells why the program cannot go on, or nothing.
+  // Connects to stop.sys and takes the window state (全屏) and whether to lock at once (直接锁定)
+  // from it: the message that tells why the program cannot go on, or nothing.
   std::optional<std::string> openStore(bool& lockNow);
   void showLockWindow();
   void showChangePassword();
   void showRunParameters();
   void showAbout();
 
-  platform::System& system_;
   store::SettingsStore& store_;
   lock::Form1 lockWindow_{system_, store_};
   lock::Form3 changePassword_{system_, store_};

@@ -1,12 +1,12 @@
+// Form3's events: Enter down the boxes, and OK's checks and write.
 #include "lock/change_password.h"
 
-#include <algorithm>
 #include <string>
-#include <string_view>
-#include <variant>
 
 #include "store/encode_password.h"
 #include "store/problem_text.h"
+#include "store/settings_row.h"
+#include "text/utf8.h"
 
 namespace lock {
 
@@ -24,12 +24,6 @@ ui::FormDesign changePasswordDesign() {
   };
 }
 
-// Characters, not bytes: a Chinese character is one character of the password.
-std::size_t characterCount(std::string_view utf8) {
-  return static_cast<std::size_t>(
-      std::count_if(utf8.begin(), utf8.end(), [](char c) { return (static_cast<unsigned char>(c) & 0xC0) != 0x80; }));
-}
-
 std::string storeFailureMessage(const store::StoreError& error, const std::string& file) {
   return "密码未更改，设置文件无法使用：\n" + file + "\n" + store::ProblemReason(error);
 }
@@ -37,16 +31,12 @@ std::string storeFailureMessage(const store::StoreError& error, const std::strin
 }  // namespace
 
 Form3::Form3(platform::System& system, store::SettingsStore& store)
-    : ui::Form(changePasswordDesign()), system_(system), store_(store) {
+    : ui::TopmostForm(changePasswordDesign(), system), store_(store) {
   Text1.KeyDown = [this](int k, ui::Shift s) { Text1_KeyDown(k, s); };
   Text2.KeyDown = [this](int k, ui::Shift s) { Text2_KeyDown(k, s); };
   Text3.KeyDown = [this](int k, ui::Shift s) { Text3_KeyDown(k, s); };
   Command1.Click = [this] { Command1_Click(); };
   Command2.Click = [this] { Command2_Click(); };
-}
-
-void Form3::onLoad() {
-  system_.setWindowPos(handle(), platform::kHwndTopmost, 0, 0, 0, 0, platform::kSwpNoSize);
 }
 
 void Form3::onActivate() { Text1.setFocus(); }
@@ -83,15 +73,16 @@ void Form3::Command1_Click() {
 }
 
 bool Form3::storeNewPassword() {
-  store::RowScope row(store_);
+  store::SettingsRow row(store_);
   const std::string current = store::EncodePassword(Text3.text());
-  const std::optional<std::string> stored = store::AsPassword(store_.ReadField("密码"));
+  const std::optional<std::string> stored = row.read(store::field::密码);
   // The initial password may still be kept as plain text; then any current entry will do.
   if (!stored || (*stored != current && *stored != store::kInitialPassword)) {
     refuse("原密码错误！");
     return false;
   }
-  if (characterCount(Text2.text()) < 3) {
+  // Characters, not bytes: a Chinese character is one character of the password.
+  if (utf8::CharacterCount(Text2.text()) < 3) {
     refuse("错误，密码长度最少为3位！");
     Text2.setFocus();
     return false;
@@ -101,8 +92,8 @@ bool Form3::storeNewPassword() {
     Text2.setFocus();
     return false;
   }
-  store_.WriteField("密码", store::EncodePassword(Text2.text()));
-  store_.CommitRow();
+  row.write(store::field::密码, store::EncodePassword(Text2.text()));
+  row.commit();
   return true;
 }
 

@@ -6,16 +6,15 @@
 #include "resources/resource_ids.h"
 #include "store/settings_store.h"
 #include "ui/controls.h"
-#include "ui/form.h"
+#include "ui/topmost_form.h"
 
 namespace lock {
 
-class Form3 : public ui::Form {
+class Form3 : public ui::TopmostForm {
  public:
   Form3(platform::System& system, store::SettingsStore& store);
 
  private:
-  void onLoad() override;
   void onActivate() override;
 
   void Text1_KeyDown(int keyCode, ui::Shift shift);
@@ -29,7 +28,6 @@ class Form3 : public ui::Form {
   void refuse(const char* message);
   void closeAndRepaintOwner();
 
-  platform::System& system_;
   store::SettingsStore& store_;
 
   static inline const ui::Font kEntryFont{"宋体", 10.5, true};

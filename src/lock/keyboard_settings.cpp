@@ -1,3 +1,4 @@
+// Reading, and changing as a lock needs, the accessibility features' flags.
 #include "lock/keyboard_settings.h"
 
 namespace lock {

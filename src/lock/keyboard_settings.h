@@ -19,6 +19,7 @@ struct AccessibilityFlags {
   friend bool operator==(const AccessibilityFlags&, const AccessibilityFlags&) = default;
 };
 
+// What one lock changed, and what was there before: a plain value, handed over with the lock.
 struct KeyboardSettings {
   AccessibilityFlags before;  // as the lock found them
   AccessibilityFlags locked;  // as the lock set them

@@ -1,9 +1,9 @@
+// Form1's events: opening and holding the lock, input, the idle watch and the password check.
 #include "lock/lock_window.h"
 
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
-#include <limits>
 
 #include "lock/handover.h"
 #include "store/encode_password.h"
@@ -69,17 +69,8 @@ WrongAttempts::Count WrongAttempts::before(platform::LocalTime unlockedAt) const
   return count;
 }
 
-std::int32_t MinutesFromStore(const store::Value& value, std::int32_t fallback) {
-  const double* minutes = std::get_if<double>(&value);
-  if (!minutes || std::isnan(*minutes)) return fallback;
-  const double whole = std::nearbyint(*minutes);
-  if (whole <= std::numeric_limits<std::int32_t>::min()) return std::numeric_limits<std::int32_t>::min();
-  if (whole >= std::numeric_limits<std::int32_t>::max()) return std::numeric_limits<std::int32_t>::max();
-  return static_cast<std::int32_t>(whole);
-}
-
 Form1::Form1(platform::System& system, store::SettingsStore& store)
-    : ui::Form(lockDesign()), system_(system), store_(store) {
+    : ui::TopmostForm(lockDesign(), system), store_(store) {
   Text1.Change = [this] { Text1_Change(); };
   Text1.KeyDown = [this](int k, ui::Shift s) { Text1_KeyDown(k, s); };
   Text1.KeyPress = [this](char32_t& ch) { Text1_KeyPress(ch); };
@@ -137,13 +128,13 @@ void Form1::hold(ui::Form& owner) {
 bool Form1::readStore(ui::Form& owner) {
   passwordAtOpen_.reset();
   try {
-    store::RowScope row(store_);
-    idle_.ScreensaverEnabled = store::AsBool(store_.ReadField("屏保"));
-    idle_.SystemScreensaverAllowed = store::AsBool(store_.ReadField("win屏保"));
-    idle_.MonitorOffEnabled = store::AsBool(store_.ReadField("关闭显示"));
-    idle_.ScreensaverMinutes = MinutesFromStore(store_.ReadField("屏保时间"), IdleParameters{}.ScreensaverMinutes);
-    idle_.MonitorOffMinutes = MinutesFromStore(store_.ReadField("关闭显示时间"), IdleParameters{}.MonitorOffMinutes);
-    passwordAtOpen_ = store::AsPassword(store_.ReadField("密码"));
+    store::SettingsRow row(store_);
+    idle_.ScreensaverEnabled = row.read(store::field::屏保);
+    idle_.SystemScreensaverAllowed = row.read(store::field::win屏保);
+    idle_.MonitorOffEnabled = row.read(store::field::关闭显示);
+    idle_.ScreensaverMinutes = row.read(store::field::屏保时间).whole();
+    idle_.MonitorOffMinutes = row.read(store::field::关闭显示时间).whole();
+    passwordAtOpen_ = row.read(store::field::密码);
     return true;
   } catch (const store::StoreError& e) {
     const std::string file = store::SettingsFileName(system_.executableFolder());
@@ -153,7 +144,6 @@ bool Form1::readStore(ui::Form& owner) {
 }
 
 void Form1::onLoad() {
-  system_.setWindowPos(handle(), platform::kHwndTopmost, 0, 0, 0, 0, platform::kSwpNoSize);
   holdPlace(true);
   Timer4.setEnabled(idle_.SystemScreensaverAllowed);
   if (!holding_) {  // the first window of this lock; one that opens again finds the system held

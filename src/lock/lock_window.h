@@ -12,20 +12,20 @@
 #include "platform/system.h"
 #include "resources/resource_ids.h"
 #include "screensaver/screensaver_window.h"
+#include "store/settings_row.h"
 #include "store/settings_store.h"
 #include "ui/controls.h"
-#include "ui/form.h"
+#include "ui/topmost_form.h"
 
 namespace lock {
 
-// The idle options in force for one lock, loaded when it opens. Minutes are whole numbers
-// (nearest, halves to even) clamped to the 32-bit range, so that no stored value can overflow.
+// The idle options in force for one lock, loaded when it opens; minutes as store::Minutes::whole.
 struct IdleParameters {
   bool ScreensaverEnabled = false;
-  std::int32_t ScreensaverMinutes = 5;
+  std::int32_t ScreensaverMinutes = store::field::屏保时间.preset;
   bool SystemScreensaverAllowed = false;
   bool MonitorOffEnabled = false;
-  std::int32_t MonitorOffMinutes = 10;
+  std::int32_t MonitorOffMinutes = store::field::关闭显示时间.preset;
   friend bool operator==(const IdleParameters&, const IdleParameters&) = default;
 };
 
@@ -34,10 +34,6 @@ struct PointerPosition {
   std::int32_t X = 0;
   std::int32_t Y = 0;
 };
-
-// Whole minutes from a stored value: nearest, halves to even, clamped to 32 bits; `fallback`
-// where nothing numeric is stored.
-std::int32_t MinutesFromStore(const store::Value& value, std::int32_t fallback);
 
 // The wrong passwords typed during one lock, for the owner once it opens. Those typed more than
 // 30 seconds before the right one count: the owner's own slips just before unlocking do not.
@@ -61,7 +57,7 @@ class WrongAttempts {
 
 struct Handover;
 
-class Form1 : public ui::Form {
+class Form1 : public ui::TopmostForm {
  public:
   Form1(platform::System& system, store::SettingsStore& store);
 
@@ -126,7 +122,6 @@ class Form1 : public ui::Form {
   };
   Corner bandOrigin() const;
 
-  platform::System& system_;
   store::SettingsStore& store_;
   IdleParameters idle_;
   platform::LocalTime lastActivity_ = 0;

@@ -1,3 +1,4 @@
+// The covers of a full-screen lock: which monitors, and keeping them below the lock.
 #include "lock/monitor_covers.h"
 
 #include <algorithm>

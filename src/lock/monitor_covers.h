@@ -12,6 +12,7 @@
 
 namespace lock {
 
+// The covers of one lock, opened with its first window and closed at its end.
 class MonitorCovers {
  public:
   explicit MonitorCovers(platform::System& system) : system_(system) {}

@@ -1,3 +1,4 @@
+// Form6's events: load, the fireworks animation, and the input that closes it.
 #include "screensaver/screensaver_window.h"
 
 #include <algorithm>
@@ -30,7 +31,7 @@ double bandStep(double factor) { return factor < 0.3 || factor > 0.7 ? 0.5 : fac
 
 }  // namespace
 
-Form6::Form6(platform::System& system) : ui::Form(screensaverDesign()), system_(system) {
+Form6::Form6(platform::System& system) : ui::TopmostForm(screensaverDesign(), system) {
   Timer1.Tick = [this] { Timer1_Timer(); };
   RestTimer.Tick = [this] { RestTimer_Timer(); };
 }
@@ -43,7 +44,6 @@ void Form6::showOver(ui::Form& owner, std::function<void()> whenClosed) {
 // --- Load and unload
 
 void Form6::onLoad() {
-  system_.setWindowPos(handle(), platform::kHwndTopmost, 0, 0, 0, 0, platform::kSwpNoSize);
   setWindowState(ui::WindowState::Maximized);
   StartPointerPosition = {};
   Factor = 10;

@@ -10,11 +10,11 @@
 #include "platform/system.h"
 #include "resources/resource_ids.h"
 #include "ui/controls.h"
-#include "ui/form.h"
+#include "ui/topmost_form.h"
 
 namespace screensaver {
 
-class Form6 : public ui::Form {
+class Form6 : public ui::TopmostForm {
  public:
   explicit Form6(platform::System& system);
 
@@ -37,7 +37,6 @@ class Form6 : public ui::Form {
   void RestTimer_Timer();
   void relaunch();
 
-  platform::System& system_;
   std::function<void()> whenClosed_;
 
   // The animation state. Load sets all of it but PicLeft, PicWidth and PicHeight, which carry

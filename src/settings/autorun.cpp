@@ -1,3 +1,4 @@
+// Writing the autorun entries, and what the user is told when Windows refuses or switches them off.
 #include "settings/autorun.h"
 
 #include <algorithm>

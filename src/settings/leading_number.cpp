@@ -1,3 +1,4 @@
+// LeadingNumber: the number at the start of a minute box, as the dialog reads it.
 #include "settings/leading_number.h"
 
 #include <algorithm>

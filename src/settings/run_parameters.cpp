@@ -1,11 +1,10 @@
+// SheZhiFrm's events: load, the boxes' interlocks, Apply and Close.
 #include "settings/run_parameters.h"
-
-#include <charconv>
-#include <cmath>
 
 #include "resources/resource_ids.h"
 #include "settings/leading_number.h"
 #include "store/problem_text.h"
+#include "store/settings_row.h"
 
 namespace settings {
 
@@ -31,26 +30,10 @@ void setBox(ui::CheckBox& box, bool checked) {
   if (box.checked() != checked) box.setChecked(checked);
 }
 
-// What a minute box shows for a stored field; `fallback` where nothing numeric is stored, the
-// minutes the lock window falls back to as well.
-std::string minutesShown(const store::Value& value, const char* fallback) {
-  const double* minutes = std::get_if<double>(&value);
-  return minutes && std::isfinite(*minutes) ? MinutesText(*minutes) : fallback;
-}
-
 }  // namespace
 
-std::string MinutesText(double minutes) {
-  char text[32];
-  // Whole numbers as plain digits, where a double still holds every whole number exactly.
-  const bool whole = minutes == std::trunc(minutes) && std::fabs(minutes) < 1e15;
-  const auto end = whole ? std::to_chars(text, text + sizeof text, minutes, std::chars_format::fixed, 0).ptr
-                         : std::to_chars(text, text + sizeof text, minutes).ptr;
-  return {text, end};
-}
-
 SheZhiFrm::SheZhiFrm(platform::System& system, store::SettingsStore& store)
-    : ui::Form(dialogDesign()), system_(system), store_(store) {
+    : ui::TopmostForm(dialogDesign(), system), store_(store) {
   Check1.Click = [this] { Check1_Click(); };
   Check2.Click = [this] { Check2_Click(); };
   Check3.Click = [this] { Check3_Click(); };
@@ -66,7 +49,6 @@ SheZhiFrm::SheZhiFrm(platform::System& system, store::SettingsStore& store)
 std::string SheZhiFrm::storeFile() const { return store::SettingsFileName(system_.executableFolder()); }
 
 void SheZhiFrm::onLoad() {
-  system_.setWindowPos(handle(), platform::kHwndTopmost, 0, 0, 0, 0, platform::kSwpNoSize);
   if (!loadRecord()) {
     close();
     return;
@@ -76,16 +58,16 @@ void SheZhiFrm::onLoad() {
 
 bool SheZhiFrm::loadRecord() {
   try {
-    store::RowScope row(store_);
+    store::SettingsRow row(store_);
     // This order decides which of the exclusive boxes wins for a record that sets several.
-    setBox(Check4, store::AsBool(store_.ReadField("屏保")));
-    setBox(Check5, store::AsBool(store_.ReadField("win屏保")));
-    setBox(Check3, store::AsBool(store_.ReadField("全屏")));
-    setBox(Check2, store::AsBool(store_.ReadField("自动运行")));
-    setBox(Check1, store::AsBool(store_.ReadField("直接锁定")));
-    setBox(Check6, store::AsBool(store_.ReadField("关闭显示")));
-    Text1.setText(minutesShown(store_.ReadField("屏保时间"), "5"));
-    Text2.setText(minutesShown(store_.ReadField("关闭显示时间"), "10"));
+    setBox(Check4, row.read(store::field::屏保));
+    setBox(Check5, row.read(store::field::win屏保));
+    setBox(Check3, row.read(store::field::全屏));
+    setBox(Check2, row.read(store::field::自动运行));
+    setBox(Check1, row.read(store::field::直接锁定));
+    setBox(Check6, row.read(store::field::关闭显示));
+    Text1.setText(row.read(store::field::屏保时间).text());
+    Text2.setText(row.read(store::field::关闭显示时间).text());
     return true;
   } catch (const store::StoreError& e) {
     ui::messageBox(owner(), "运行参数无法读取：\n" + storeFile() + "\n" + store::ProblemReason(e), kWarning);
@@ -150,18 +132,18 @@ void SheZhiFrm::Command1_Click() {
 
 bool SheZhiFrm::saveRecord(double screensaverMinutes, double monitorOffMinutes, bool& autorunWasOn) {
   try {
-    store::RowScope row(store_);
-    autorunWasOn = store::AsBool(store_.ReadField("自动运行"));
-    store_.WriteField("直接锁定", Check1.checked());
-    store_.WriteField("全屏", Check3.checked());
+    store::SettingsRow row(store_);
+    autorunWasOn = row.read(store::field::自动运行);
+    row.write(store::field::直接锁定, Check1.checked());
+    row.write(store::field::全屏, Check3.checked());
     // Minutes are kept as stored while their box is clear.
-    store_.WriteField("屏保", Check4.checked());
-    if (Check4.checked()) store_.WriteField("屏保时间", screensaverMinutes);
-    store_.WriteField("Win屏保", Check5.checked());
-    store_.WriteField("关闭显示", Check6.checked());
-    if (Check6.checked()) store_.WriteField("关闭显示时间", monitorOffMinutes);
-    store_.WriteField("自动运行", Check2.checked());
-    store_.CommitRow();
+    row.write(store::field::屏保, Check4.checked());
+    if (Check4.checked()) row.write(store::field::屏保时间, screensaverMinutes);
+    row.write(store::field::win屏保, Check5.checked());
+    row.write(store::field::关闭显示, Check6.checked());
+    if (Check6.checked()) row.write(store::field::关闭显示时间, monitorOffMinutes);
+    row.write(store::field::自动运行, Check2.checked());
+    row.commit();
     return true;
   } catch (const store::StoreError& e) {
     ui::messageBox(this, "运行参数未能保存，设置文件保持原样：\n" + storeFile() + "\n" + store::ProblemReason(e), kWarning);

@@ -8,14 +8,11 @@
 #include "settings/autorun.h"
 #include "store/settings_store.h"
 #include "ui/controls.h"
-#include "ui/form.h"
+#include "ui/topmost_form.h"
 
 namespace settings {
 
-// A stored number of minutes as the dialog shows it: whole numbers as plain digits.
-std::string MinutesText(double minutes);
-
-class SheZhiFrm : public ui::Form {
+class SheZhiFrm : public ui::TopmostForm {
  public:
   SheZhiFrm(platform::System& system, store::SettingsStore& store);
 
@@ -33,14 +30,13 @@ class SheZhiFrm : public ui::Form {
   void Command1_Click();
   void Command2_Click();
 
-  // Load steps 2 to 5; false when the row cannot be read.
+  // Shows the stored fields in the boxes; a row that cannot be read is told, and false returned.
   bool loadRecord();
-  // Apply steps 2 to 7, 9 and 10: the row, in one commit; false when it could not be written.
-  // `autorunWasOn`: 自动运行 as it was stored before.
+  // Stores the boxes in one commit, the minutes only where their box is ticked; a row that cannot
+  // be written is told, and false returned. `autorunWasOn`: 自动运行 as it was stored before.
   bool saveRecord(double screensaverMinutes, double monitorOffMinutes, bool& autorunWasOn);
   std::string storeFile() const;
 
-  platform::System& system_;
   store::SettingsStore& store_;
 
   // Declared in tab order.

@@ -1,8 +1,11 @@
+// EncodePassword, with the code page 936 table it reads character codes from.
 #include "encode_password.h"
 
 #include <algorithm>
 #include <cstdint>
 #include <iterator>
+
+#include "text/utf8.h"
 
 namespace store {
 namespace {
@@ -20,37 +23,6 @@ constexpr Cp936Run kCp936[] = {
 static_assert(std::ranges::is_sorted(kCp936, {}, &Cp936Run::first));
 
 constexpr int kQuestionMark = '?';
-constexpr char32_t kInvalid = 0xFFFD;
-
-// Decodes the code point at `pos` and moves past it; a malformed sequence gives U+FFFD for its first byte.
-char32_t NextCodePoint(std::string_view text, std::size_t& pos) {
-  const auto byte = [&](std::size_t i) { return static_cast<unsigned char>(text[i]); };
-  const unsigned char lead = byte(pos);
-  if (lead < 0x80) {
-    ++pos;
-    return lead;
-  }
-  const std::size_t length = lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : lead >= 0xC0 ? 2 : 0;
-  if (length == 0 || lead > 0xF4 || pos + length > text.size()) {
-    ++pos;
-    return kInvalid;
-  }
-  char32_t c = lead & (0x7F >> length);
-  for (std::size_t i = 1; i < length; ++i) {
-    if ((byte(pos + i) & 0xC0) != 0x80) {
-      ++pos;
-      return kInvalid;
-    }
-    c = (c << 6) | (byte(pos + i) & 0x3F);
-  }
-  constexpr char32_t kShortest[] = {0, 0, 0x80, 0x800, 0x10000};
-  if (c < kShortest[length] || c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF)) {
-    ++pos;
-    return kInvalid;
-  }
-  pos += length;
-  return c;
-}
 
 // The character's code page 936 code as a signed 16-bit value.
 int CharacterCode(char32_t c) {
@@ -72,25 +44,18 @@ std::uint16_t EncodeCharacter(char32_t c, std::int64_t position) {
   return static_cast<std::uint16_t>(r);
 }
 
+// A code below 128 is that ASCII character; any other is U+F0000 + code, always four bytes.
 void AppendCode(std::string& out, std::uint16_t code) {
-  if (code < 0x80) {
-    out += static_cast<char>(code);
-    return;
-  }
-  const char32_t c = 0xF0000 + code;  // plane 15: always four UTF-8 bytes
-  out += static_cast<char>(0xF0 | (c >> 18));
-  out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
-  out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-  out += static_cast<char>(0x80 | (c & 0x3F));
+  utf8::Append(out, code < 0x80 ? char32_t{code} : 0xF0000 + char32_t{code});
 }
 
 }  // namespace
 
-std::string EncodePassword(std::string_view utf8) {
+std::string EncodePassword(std::string_view typed) {
   std::string encoded;
   std::int64_t position = 0;
-  for (std::size_t pos = 0; pos < utf8.size();) {
-    AppendCode(encoded, EncodeCharacter(NextCodePoint(utf8, pos), ++position));
+  for (std::size_t pos = 0; pos < typed.size();) {
+    AppendCode(encoded, EncodeCharacter(utf8::Next(typed, pos), ++position));
   }
   return encoded;
 }

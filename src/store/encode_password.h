@@ -7,8 +7,8 @@
 
 namespace store {
 
-// Encodes `utf8` character by character; character i (counted from 1, one per Unicode code point)
-// with code d gives the code
+// Encodes `typed` (UTF-8) character by character; character i (counted from 1, one per Unicode code
+// point) with code d gives the code
 //   r = (d + 105) / (d - 23) + d / i + i * (d - 50)   for the digits 1 3 5 7 9,
 //   r = (d + 102) / (d - 13) + d / i + i * (d - 47)   for every other character,
 // with integer division truncating toward zero. For single-byte text this is the classic routine
@@ -22,6 +22,6 @@ namespace store {
 //  - a code r below 128 becomes that ASCII character, NUL included: nothing is cut at a zero, so
 //    "password." (whose '.' gives 0) never matches "password". Any other code u (r as unsigned 16-bit)
 //    becomes the private-use character U+F0000 + u, so distinct codes always give distinct text.
-std::string EncodePassword(std::string_view utf8);
+std::string EncodePassword(std::string_view typed);
 
 }  // namespace store

@@ -1,3 +1,4 @@
+// The user's sentence for each kind of store problem.
 #include "problem_text.h"
 
 namespace store {

@@ -6,12 +6,14 @@
 #include <string_view>
 #include <variant>
 
+#include "settings_row.h"
 #include "settings_store.h"
 
 namespace store::schema {
 
 enum class Kind { Text, Boolean, Number };
 
+// A column: its name and its kind.
 struct Field {
   std::string_view name;
   Kind kind;
@@ -19,16 +21,22 @@ struct Field {
 
 inline constexpr std::string_view kTable = "密码";
 
+// A typed field (settings_row.h) as a column.
+constexpr Field Column(PasswordField field) { return {field.name, Kind::Text}; }
+constexpr Field Column(FlagField field) { return {field.name, Kind::Boolean}; }
+constexpr Field Column(MinutesField field) { return {field.name, Kind::Number}; }
+
+// The columns, in their order.
 inline constexpr std::array<Field, SettingsStore::kFieldCount> kFields{{
-    {"密码", Kind::Text},
-    {"直接锁定", Kind::Boolean},
-    {"全屏", Kind::Boolean},
-    {"屏保", Kind::Boolean},
-    {"屏保时间", Kind::Number},
-    {"win屏保", Kind::Boolean},
-    {"关闭显示", Kind::Boolean},
-    {"关闭显示时间", Kind::Number},
-    {"自动运行", Kind::Boolean},
+    Column(field::密码),
+    Column(field::直接锁定),
+    Column(field::全屏),
+    Column(field::屏保),
+    Column(field::屏保时间),
+    Column(field::win屏保),
+    Column(field::关闭显示),
+    Column(field::关闭显示时间),
+    Column(field::自动运行),
 }};
 
 // Whether VALUE may stand in a field of KIND; Null may stand in any.

@@ -1,10 +1,8 @@
+// The settings store: the checks that tell a store of ours, and the row's reads and writes.
 #include "settings_store.h"
 
-#include <cmath>
-#include <limits>
 #include <system_error>
 
-#include "encode_password.h"
 #include "schema.h"
 #include "sqlite_db.h"
 
@@ -191,27 +189,6 @@ void SettingsStore::CloseRow() noexcept { row_.reset(); }
 
 void SettingsStore::RequireOpenRow(const char* operation) const {
   if (!row_) throw std::logic_error(std::string("SettingsStore::") + operation + " while the row is closed");
-}
-
-bool AsBool(const Value& value) {
-  const bool* b = std::get_if<bool>(&value);
-  return b != nullptr && *b;
-}
-
-std::optional<std::string> AsPassword(const Value& value) {
-  if (std::holds_alternative<std::monostate>(value)) return EncodePassword(kInitialPassword);
-  if (const auto* text = std::get_if<std::string>(&value)) return *text;
-  return std::nullopt;
-}
-
-std::optional<std::int16_t> AsMinutes(const Value& value) {
-  const double* minutes = std::get_if<double>(&value);
-  if (minutes == nullptr) return std::nullopt;
-  const double whole = std::nearbyint(*minutes);  // the default rounding: to nearest, halves to even
-  if (!(whole >= std::numeric_limits<std::int16_t>::min() && whole <= std::numeric_limits<std::int16_t>::max())) {
-    return std::nullopt;  // out of range, or not a number
-  }
-  return static_cast<std::int16_t>(whole);
 }
 
 }  // namespace store

@@ -36,6 +36,7 @@ enum class Problem {
   Io,            // the system could not read or write the file
 };
 
+// Every failure of the store: its kind, for the user, and an English detail.
 class StoreError : public std::runtime_error {
  public:
   StoreError(Problem problem, const std::string& detail);  // detail: English, for logs and tests
@@ -60,13 +61,15 @@ std::string SettingsFileName(std::string_view folder, char separator = kPathSepa
 inline constexpr std::string_view kInitialPassword = "408317";
 
 // Writes a fresh store at `path` (UTF-8), replacing any file there in one rename: the encoded initial
-// password 408317, every boolean false, 屏保时间 5 and 关闭显示时间 10 minutes. Throws StoreError.
+// password 408317, every boolean false, and the minutes at their presets (settings_row.h). Throws
+// StoreError.
 void CreateFreshStore(const std::string& path);
 
 // Identifies a Velmora store in the SQLite header (PRAGMA application_id); 'VLMR'.
 inline constexpr std::int32_t kApplicationId = 0x564C4D52;
 inline constexpr std::int32_t kStoreVersion = 1;  // PRAGMA user_version
 
+// A connection to stop.sys, and its row while a handler has it open.
 class SettingsStore {
  public:
   SettingsStore();
@@ -127,29 +130,5 @@ class RowScope {
  private:
   SettingsStore& store_;
 };
-
-// The run parameters: the row's fields other than 密码, minutes as signed 16-bit integers.
-struct RunParameters {
-  bool 直接锁定 = false;
-  bool 全屏 = false;
-  bool 屏保 = false;
-  std::int16_t 屏保时间 = 0;
-  bool win屏保 = false;
-  bool 关闭显示 = false;
-  std::int16_t 关闭显示时间 = 0;
-  bool 自动运行 = false;
-};
-
-// A stored boolean as the program reads it: true only for a stored true, so Null reads as false.
-bool AsBool(const Value& value);
-
-// The stored password as the windows compare it: its text, or for Null (no password kept) the
-// encoded initial password, which the lock window shows, so that such a row never locks anyone
-// out for good. Nothing for a value of another kind.
-std::optional<std::string> AsPassword(const Value& value);
-
-// A stored number of minutes as a signed 16-bit integer, to the nearest whole number with halves to
-// even; nothing for Null, for text, or for a value outside the 16-bit range.
-std::optional<std::int16_t> AsMinutes(const Value& value);
 
 }  // namespace store

@@ -1,3 +1,4 @@
+// The SQLite calls of the store, each result checked and turned into a StoreError.
 #include "sqlite_db.h"
 
 #include <sqlite3.h>

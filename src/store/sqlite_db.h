@@ -23,6 +23,7 @@ enum class OpenMode { ReadWrite, Create };
 bool FileExists(const std::string& path);
 enum class ColumnType { Integer, Real, Text, Blob, Null };
 
+// A prepared statement, finalised when it goes.
 class Statement {
  public:
   Statement(sqlite3* db, std::string_view sql);
@@ -47,6 +48,7 @@ class Statement {
   sqlite3_stmt* stmt_ = nullptr;
 };
 
+// A connection to one database file, closed when it goes.
 class Database {
  public:
   // `path` is UTF-8. ReadWrite never creates the file.

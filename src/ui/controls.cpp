@@ -1,6 +1,9 @@
+// The controls' state, kept in the control and passed on to its peer while the window is loaded.
 #include "ui/controls.h"
 
 #include <algorithm>
+
+#include "text/utf8.h"
 
 namespace ui {
 
@@ -69,12 +72,7 @@ void Control::setTextValue(const std::string& text, bool raiseChange) {
   std::string value = text;
   if (auto* box = dynamic_cast<TextBox*>(this); box && box->maxLength() > 0) {
     // Cut at a character boundary: at most maxLength characters, however the text arrived.
-    int chars = 0;
-    std::size_t i = 0;
-    for (; i < value.size(); ++i) {
-      if ((static_cast<unsigned char>(value[i]) & 0xC0) != 0x80 && chars++ == box->maxLength()) break;
-    }
-    value.resize(i);
+    value.resize(utf8::PrefixLength(value, static_cast<std::size_t>(box->maxLength())));
   }
   const bool changed = value != text_;
   text_ = value;

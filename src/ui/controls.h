@@ -27,6 +27,8 @@ struct Style {
   bool border = false;  // a sunken 3D edge inside the control's place, as a picture box has
 };
 
+// The base of the controls: place, text, style and state, kept while the window is closed; a peer
+// shows it while the window is loaded.
 class Control {
  public:
   Control(Form* parent, ControlKind kind, Rect rect, std::string text, Style style);
@@ -82,6 +84,7 @@ class Control {
   std::unique_ptr<ControlPeer> peer_;
 };
 
+// A caption the user cannot edit.
 class Label : public Control {
  public:
   Label(Form* parent, Rect rect, std::string text, Style style = {})
@@ -94,6 +97,7 @@ struct Password {
   int maxLength = 0;
 };
 
+// A single-line edit box.
 class TextBox : public Control {
  public:
   TextBox(Form* parent, Rect rect, Style style = {})
@@ -119,6 +123,7 @@ class TextBox : public Control {
   bool password_ = false;
 };
 
+// A box the user ticks and clears.
 class CheckBox : public Control {
  public:
   CheckBox(Form* parent, Rect rect, std::string caption, Style style = {})
@@ -133,8 +138,10 @@ class CheckBox : public Control {
   bool checked_ = false;
 };
 
+// Default: pressed by Enter; Cancel: pressed by Esc.
 enum class ButtonRole { Normal, Default, Cancel, DefaultAndCancel };
 
+// A push button.
 class Button : public Control {
  public:
   Button(Form* parent, Rect rect, std::string caption, ButtonRole role = ButtonRole::Normal,
@@ -171,6 +178,7 @@ class Line {
   int widthPixels;
 };
 
+// A timer of the form: its Tick runs every interval while it is enabled and the form is loaded.
 class Timer {
  public:
   Timer(Form* parent, int intervalMs, bool enabled);
@@ -200,7 +208,7 @@ class Timer {
   std::unique_ptr<TimerPeer> peer_;
 };
 
-// A menu-bar entry and its items, declared in menu order as members of the form.
+// A menu item's keyboard shortcut.
 struct Shortcut {
   bool ctrl = false;
   int keyCode = 0;  // 0: none
@@ -208,6 +216,7 @@ struct Shortcut {
 
 class MenuItem;
 
+// A menu-bar entry and its items, declared in menu order as members of the form.
 class Menu {
  public:
   Menu(Form* parent, std::string caption);
@@ -220,6 +229,7 @@ class Menu {
   std::vector<MenuItem*> items_;
 };
 
+// An item of a menu, or a separator.
 class MenuItem {
  public:
   // A caption of "-" makes a separator.

@@ -1,3 +1,4 @@
+// ui::Form: loading and closing a window, and delivering the backend's events to its handlers.
 #include "ui/form.h"
 
 #include <algorithm>
@@ -39,6 +40,7 @@ void Form::load(Form* owner) {
     c->realise(*peer_);
   }
   for (Timer* t : timers_) t->realise(*peer_);
+  onCreated();
   onLoad();
 }
 

@@ -18,6 +18,7 @@ class Timer;
 class Menu;
 class Line;
 
+// What a window looks like and how it opens; every load builds the window afresh from it.
 struct FormDesign {
   std::string caption;
   int width = 0;  // twips
@@ -114,6 +115,9 @@ class Form {
   void raiseResumed();
 
  protected:
+  // Once the window and its controls exist, just before the load event: what every window of a
+  // kind does first (TopmostForm).
+  virtual void onCreated() {}
   virtual void onLoad() {}
   virtual void onUnload() {}
   // When the window is first shown, and when it becomes the active window coming from another

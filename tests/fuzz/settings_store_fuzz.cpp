@@ -18,6 +18,7 @@
 #include "require.h"
 #include "store/encode_password.h"
 #include "store/schema.h"
+#include "store/settings_row.h"
 #include "store/settings_store.h"
 
 namespace {
@@ -85,7 +86,7 @@ Values Changed(const Values& stored, std::string_view input) {
     switch (kFields[i].kind) {
       case Kind::Text: changed[i] = store::EncodePassword(input.substr(0, 10)); break;
       case Kind::Boolean: changed[i] = !store::AsBool(stored[i]); break;
-      case Kind::Number: changed[i] = static_cast<double>(store::AsMinutes(stored[i]).value_or(4) + 1); break;
+      case Kind::Number: changed[i] = static_cast<double>(store::Minutes(stored[i], 4).whole()) + 1; break;
     }
   }
   return changed;
@@ -119,7 +120,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     Require(Fits(kFields[i].kind, stored[i]), "a field reads as a value of another kind");
     store::AsBool(stored[i]);
     store::AsPassword(stored[i]);
-    store::AsMinutes(stored[i]);
+    const store::Minutes minutes(stored[i], 5);
+    minutes.whole();
+    minutes.text();
   }
 
   // Some fields changed, which ones picked by the input's last byte (none for an empty input).

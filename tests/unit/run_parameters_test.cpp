@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "store/settings_row.h"
 #include "store/sqlite_db.h"
 #include "window_test_fixture.h"
 
@@ -164,8 +165,8 @@ TEST_F(RunParametersTest, LoadShowsTheStoredFields) {
       EXPECT_FALSE(apply().enabled());
     });
   }
-  EXPECT_EQ(settings::MinutesText(1e20), "1e+20");
-  EXPECT_EQ(settings::MinutesText(0.1), "0.1");
+  EXPECT_EQ(store::Minutes(1e20, 5).text(), "1e+20");
+  EXPECT_EQ(store::Minutes(0.1, 5).text(), "0.1");
 }
 
 TEST_F(RunParametersTest, EveryChangeEnablesApplyUntilTheNextApply) {

@@ -5,6 +5,7 @@
 #include <fstream>
 #include <functional>
 #include <iterator>
+#include <limits>
 #include <optional>
 #include <random>
 #include <set>
@@ -12,6 +13,7 @@
 
 #include "old_access_file.h"
 #include "store/encode_password.h"
+#include "store/settings_row.h"
 #include "store/settings_store.h"
 #include "store/sqlite_db.h"
 
@@ -53,16 +55,23 @@ TEST(StoredValueTest, BooleansAndMinutesAsTheProgramReadsThem) {
   EXPECT_FALSE(store::AsBool(Value{false}));
   EXPECT_TRUE(store::AsBool(Value{true}));
 
+  constexpr double kInfinity = std::numeric_limits<double>::infinity();
+  constexpr std::int32_t kMost = std::numeric_limits<std::int32_t>::max();
+  constexpr std::int32_t kLeast = std::numeric_limits<std::int32_t>::min();
   const struct {
     Value stored;
-    std::optional<std::int16_t> minutes;
+    std::int32_t whole;  // to count idle time by
+    const char* text;    // as the run-parameters dialog shows it
   } cases[] = {
-      {546.0, 546},   {2.5, 2},          {3.5, 4},
-      {-0.5, 0},      {32767.4, 32767},  {32767.5, std::nullopt},
-      {-32768.0, -32768}, {Value{}, std::nullopt}, {std::nan(""), std::nullopt},
+      {546.0, 546, "546"},        {2.5, 2, "2.5"},           {3.5, 4, "3.5"},
+      {-0.5, 0, "-0.5"},          {1e15, kMost, "1e+15"},    {1e300, kMost, "1e+300"},
+      {-1e300, kLeast, "-1e+300"}, {kInfinity, kMost, "7"}, {-kInfinity, kLeast, "7"},
+      {std::nan(""), 7, "7"},     {Value{}, 7, "7"},  // no number: the preset
   };
   for (const auto& c : cases) {
-    EXPECT_EQ(store::AsMinutes(c.stored), c.minutes) << testing::PrintToString(c.stored);
+    const store::Minutes minutes(c.stored, 7);
+    EXPECT_EQ(minutes.whole(), c.whole) << testing::PrintToString(c.stored);
+    EXPECT_EQ(minutes.text(), c.text) << testing::PrintToString(c.stored);
   }
 }
 
@@ -180,6 +189,43 @@ TEST_F(StoreTest, EmptyFieldsReadAsNull) {
   EXPECT_EQ(settings.ReadField("密码"), Value{});
   EXPECT_EQ(settings.ReadField("全屏"), Value{});
   EXPECT_EQ(settings.ReadField("屏保时间"), Value{});
+}
+
+// The typed row reads each field as the windows take it, writes it in its kind, and closes on every
+// way out: an exception drops what it held uncommitted.
+TEST_F(StoreTest, TheTypedRowReadsWritesAndClosesOnEveryWayOut) {
+  namespace field = store::field;
+  SettingsStore settings;
+  settings.Connect(folder());
+  {
+    store::SettingsRow row(settings);
+    EXPECT_EQ(row.read(field::密码), EncodePassword("408317"));
+    EXPECT_EQ(row.read(field::屏保时间).text(), "5") << "a fresh store holds the presets";
+    EXPECT_EQ(row.read(field::关闭显示时间).whole(), 10);
+    row.write(field::win屏保, true);
+    row.write(field::关闭显示时间, 2.5);
+    row.write(field::密码, EncodePassword("7777"));
+    row.commit();
+  }
+  EXPECT_THROW(
+      {
+        store::SettingsRow row(settings);
+        row.write(field::全屏, true);
+        throw std::runtime_error("a handler fails");
+      },
+      std::runtime_error);
+  {
+    store::SettingsRow row(settings);
+    EXPECT_TRUE(row.read(field::win屏保));
+    EXPECT_FALSE(row.read(field::全屏)) << "the change held when the handler failed is gone";
+    EXPECT_EQ(row.read(field::关闭显示时间).text(), "2.5");
+    EXPECT_EQ(row.read(field::密码), EncodePassword("7777"));
+  }
+  Exec("UPDATE 密码 SET 密码 = NULL, 全屏 = NULL, 屏保时间 = NULL");
+  store::SettingsRow row(settings);
+  EXPECT_EQ(row.read(field::密码), EncodePassword("408317")) << "no password kept: the initial one opens";
+  EXPECT_FALSE(row.read(field::全屏));
+  EXPECT_EQ(row.read(field::屏保时间).whole(), 5);
 }
 
 TEST_F(StoreTest, AFileDeletedWhileConnectedIsMissingNotReadThroughTheOldHandle) {

@@ -1,3 +1,4 @@
+// The headless backend: windows, controls, timers and input in memory, for the unit tests.
 #include "ui/headless/headless_backend.h"
 
 #include <algorithm>
@@ -5,6 +6,8 @@
 #include <stdexcept>
 #include <tuple>
 #include <utility>
+
+#include "text/utf8.h"
 
 namespace ui::headless {
 
@@ -41,41 +44,6 @@ class HeadlessControl : public ControlPeer {
   PixelRect rect_;
   int fontHeight_;
 };
-
-namespace {
-
-void appendUtf8(std::string& out, char32_t cp) {
-  if (cp < 0x80) {
-    out += static_cast<char>(cp);
-  } else if (cp < 0x800) {
-    out += static_cast<char>(0xC0 | (cp >> 6));
-    out += static_cast<char>(0x80 | (cp & 0x3F));
-  } else if (cp < 0x10000) {
-    out += static_cast<char>(0xE0 | (cp >> 12));
-    out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (cp & 0x3F));
-  } else {
-    out += static_cast<char>(0xF0 | (cp >> 18));
-    out += static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
-    out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (cp & 0x3F));
-  }
-}
-
-std::vector<char32_t> decodeUtf8(std::string_view s) {
-  std::vector<char32_t> out;
-  for (std::size_t i = 0; i < s.size();) {
-    auto b = static_cast<unsigned char>(s[i]);
-    int len = b < 0x80 ? 1 : b < 0xE0 ? 2 : b < 0xF0 ? 3 : 4;
-    char32_t cp = len == 1 ? b : len == 2 ? (b & 0x1F) : len == 3 ? (b & 0x0F) : (b & 0x07);
-    for (int k = 1; k < len && i + k < s.size(); ++k) cp = (cp << 6) | (static_cast<unsigned char>(s[i + k]) & 0x3F);
-    out.push_back(cp);
-    i += len;
-  }
-  return out;
-}
-
-}  // namespace
 
 class HeadlessTimer : public TimerPeer {
  public:
@@ -447,11 +415,10 @@ void HeadlessBackend::deliverChar(Form& form, char32_t ch) {
   }
   std::string text = box->text();
   if (ch == 8) {
-    while (!text.empty() && (static_cast<unsigned char>(text.back()) & 0xC0) == 0x80) text.pop_back();
-    if (!text.empty()) text.pop_back();
+    text.resize(utf8::LastCharacterStart(text));
   } else if (ch >= 32) {
-    if (box->maxLength() > 0 && static_cast<int>(decodeUtf8(text).size()) >= box->maxLength()) return;
-    appendUtf8(text, ch);
+    if (box->maxLength() > 0 && utf8::CharacterCount(text) >= static_cast<std::size_t>(box->maxLength())) return;
+    utf8::Append(text, ch);
   } else {
     return;  // a single-line box takes no control characters
   }
@@ -467,8 +434,9 @@ void HeadlessBackend::pressKey(int keyCode, Shift shift) {
     deliverChar(*form, static_cast<char32_t>(keyCode));
 }
 
-void HeadlessBackend::type(std::string_view utf8) {
-  for (char32_t ch : decodeUtf8(utf8)) {
+void HeadlessBackend::type(std::string_view typed) {
+  for (std::size_t at = 0; at < typed.size();) {
+    const char32_t ch = utf8::Next(typed, at);
     Form* form = active();
     if (!form) return;
     int vk = ch < 128 && std::isalnum(static_cast<int>(ch)) ? std::toupper(static_cast<int>(ch)) : 0xE7;  // VK_PACKET

@@ -38,6 +38,7 @@ struct ShownCover {
   int restacks = 0;  // times it went below its window again after another window came between
 };
 
+// A message box as it was shown.
 struct ShownMessage {
   std::string text;
   std::string title;
@@ -118,7 +119,7 @@ class HeadlessBackend : public Backend {
 
   // --- Input, delivered as the platform would to the active window
   void pressKey(int keyCode, Shift shift = {});
-  void type(std::string_view utf8);
+  void type(std::string_view typed);  // UTF-8, one character at a time
   void moveMouse(Control* over, float x, float y);
   void moveMouse(float x, float y) { moveMouse(nullptr, x, y); }
   void click(Control& control);
