@@ -5,21 +5,12 @@
 
 #include <cwctype>
 
+#include "handle.h"
 #include "text.h"
 
 namespace vdrive {
 
 namespace {
-
-struct Handle {
-  HANDLE value;
-  explicit Handle(HANDLE h) : value(h) {}
-  Handle(const Handle&) = delete;
-  Handle& operator=(const Handle&) = delete;
-  ~Handle() {
-    if (value && value != INVALID_HANDLE_VALUE) CloseHandle(value);
-  }
-};
 
 bool sameName(std::wstring a, std::wstring b) {
   for (auto* s : {&a, &b})
