@@ -47,6 +47,17 @@ bool isAbove(HWND upper, HWND lower) {
   return false;
 }
 
+// Registers a window class of the stand-ins' own: `proc` and a background brush (or none).
+HINSTANCE registerClass(const wchar_t* name, WNDPROC proc, HBRUSH background) {
+  WNDCLASSW wc{};
+  wc.lpfnWndProc = proc;
+  wc.hInstance = GetModuleHandleW(nullptr);
+  wc.hbrBackground = background;
+  wc.lpszClassName = name;
+  RegisterClassW(&wc);
+  return wc.hInstance;
+}
+
 }  // namespace
 
 void witnessKeys(DWORD lifetimeMs, DWORD swallowed) {
@@ -63,18 +74,13 @@ void witnessKeys(DWORD lifetimeMs, DWORD swallowed) {
 
 bool coverWindow(HWND target, int rounds, DWORD timeoutMs, DWORD keepMs) {
   constexpr wchar_t kClass[] = L"vdrive.cover";
-  WNDCLASSW wc{};
-  wc.lpfnWndProc = DefWindowProcW;
-  wc.hInstance = GetModuleHandleW(nullptr);
-  wc.hbrBackground = CreateSolidBrush(RGB(255, 214, 0));
-  wc.lpszClassName = kClass;
-  RegisterClassW(&wc);
+  const HINSTANCE instance = registerClass(kClass, DefWindowProcW, CreateSolidBrush(RGB(255, 214, 0)));
   RECT place{};
   GetWindowRect(target, &place);
   InflateRect(&place, 30, 30);
   const HWND popup = CreateWindowExW(WS_EX_TOPMOST | WS_EX_TOOLWINDOW | WS_EX_NOACTIVATE, kClass, L"vdrive cover",
                                      WS_POPUP, place.left, place.top, place.right - place.left,
-                                     place.bottom - place.top, nullptr, nullptr, wc.hInstance, nullptr);
+                                     place.bottom - place.top, nullptr, nullptr, instance, nullptr);
   if (!popup) {
     fail(L"cannot create the pop-up");
     return false;
@@ -114,16 +120,11 @@ LRESULT CALLBACK editorProc(HWND window, UINT msg, WPARAM wp, LPARAM lp) {
 
 bool runEditor(const std::wstring& title, DWORD lifetimeMs) {
   constexpr wchar_t kClass[] = L"vdrive.editor";
-  WNDCLASSW wc{};
-  wc.lpfnWndProc = editorProc;
-  wc.hInstance = GetModuleHandleW(nullptr);
-  wc.hbrBackground = GetSysColorBrush(COLOR_BTNFACE);
-  wc.lpszClassName = kClass;
-  RegisterClassW(&wc);
+  const HINSTANCE instance = registerClass(kClass, editorProc, GetSysColorBrush(COLOR_BTNFACE));
   const HWND window = CreateWindowExW(0, kClass, title.c_str(), WS_OVERLAPPEDWINDOW, 40, 40, 420, 160, nullptr,
-                                      nullptr, wc.hInstance, nullptr);
+                                      nullptr, instance, nullptr);
   const HWND box = window ? CreateWindowExW(WS_EX_CLIENTEDGE, L"EDIT", L"", WS_CHILD | WS_VISIBLE | ES_AUTOHSCROLL,
-                                            10, 10, 380, 26, window, nullptr, wc.hInstance, nullptr)
+                                            10, 10, 380, 26, window, nullptr, instance, nullptr)
                           : nullptr;
   if (!box) {
     fail(L"cannot create the editor window");
@@ -162,12 +163,8 @@ LRESULT CALLBACK hotKeyProc(HWND window, UINT msg, WPARAM wp, LPARAM lp) {
 
 bool watchHotKeys(DWORD lifetimeMs) {
   constexpr wchar_t kClass[] = L"vdrive.hotkeys";
-  WNDCLASSW wc{};
-  wc.lpfnWndProc = hotKeyProc;
-  wc.hInstance = GetModuleHandleW(nullptr);
-  wc.lpszClassName = kClass;
-  RegisterClassW(&wc);
-  const HWND window = CreateWindowExW(0, kClass, nullptr, 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr, wc.hInstance, nullptr);
+  const HINSTANCE instance = registerClass(kClass, hotKeyProc, nullptr);
+  const HWND window = CreateWindowExW(0, kClass, nullptr, 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr, instance, nullptr);
   bool registered = window != nullptr;
   for (const HotKey& key : kHotKeys) {
     if (!registered) break;
@@ -280,14 +277,9 @@ bool renewsOnMessage(HWND window, UINT message, WPARAM wp, LPARAM lp, DWORD time
 
 bool adoptWindow(HWND target, DWORD keepMs) {
   constexpr wchar_t kClass[] = L"vdrive.adopter";
-  WNDCLASSW wc{};
-  wc.lpfnWndProc = DefWindowProcW;
-  wc.hInstance = GetModuleHandleW(nullptr);
-  wc.hbrBackground = CreateSolidBrush(RGB(0, 160, 220));
-  wc.lpszClassName = kClass;
-  RegisterClassW(&wc);
+  const HINSTANCE instance = registerClass(kClass, DefWindowProcW, CreateSolidBrush(RGB(0, 160, 220)));
   const HWND adopter = CreateWindowExW(WS_EX_NOACTIVATE, kClass, L"vdrive adopter", WS_POPUP | WS_VISIBLE, 0, 0,
-                                       200, 150, nullptr, nullptr, wc.hInstance, nullptr);
+                                       200, 150, nullptr, nullptr, instance, nullptr);
   if (!adopter) {
     fail(L"cannot create the adopting window");
     return false;
