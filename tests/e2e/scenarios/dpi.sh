@@ -4,7 +4,7 @@
 # window holds the pointer in the band of its place. Then a change of DPI while windows are open
 # (WM_DPICHANGED, as a move to a monitor of another DPI would send): the main window and the lock
 # window are laid out again from their twips, and back. Screenshots: dpi-<dpi>-<window>.png.
-source "$(dirname "$0")/lock.sh"
+source "$(dirname "$0")/../lib/lock_steps.sh"
 scenario_begin dpi
 
 DPI=96

@@ -10,7 +10,7 @@
 # X11 Driver\UseXRandR=N. Without a window manager windows have no title bars and are not
 # maximised for real, so what shows is the covers' own rectangles.
 VELMORA_E2E_SCREEN=1824x768
-source "$(dirname "$0")/lock.sh"
+source "$(dirname "$0")/../lib/lock_steps.sh"
 scenario_begin fullscreen_monitors
 
 MONITOR_A=0,0,800,600

@@ -8,7 +8,7 @@
 # setup and uninstall end with code 2 and change nothing. Interactively the refusal can be retried,
 # the pages speak Chinese, and the uninstaller removes stop.sys when the user says yes.
 # The program itself runs from the install here, not from the harness's C:\Velmora.
-source "$(dirname "$0")/lock.sh"
+source "$(dirname "$0")/../lib/lock_steps.sh"
 scenario_begin installer
 
 : "${VELMORA_SETUP:=$e2e_repo/build/Velmora-1.5.2-setup.exe}"

@@ -7,7 +7,7 @@
 # wrong password refused; a lock window taken down opens again at once, on the same password,
 # with the system and the keyboard still held. The right password unlocks, and only then the program tells of the
 # wrong ones typed more than 30 seconds before it.
-source "$(dirname "$0")/lock.sh"
+source "$(dirname "$0")/../lib/lock_steps.sh"
 scenario_begin lock_attacks
 
 ATTEMPTS=0  # wrong passwords typed so far

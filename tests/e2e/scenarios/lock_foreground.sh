@@ -7,7 +7,7 @@
 #
 # Wine lets any program take the foreground, so the program here takes it by itself (on Windows
 # only a program the user works with may); what the lock does about it is the same.
-source "$(dirname "$0")/lock.sh"
+source "$(dirname "$0")/../lib/lock_steps.sh"
 scenario_begin lock_foreground
 
 # Starts the other program and waits until it holds the foreground; prints its window and box.

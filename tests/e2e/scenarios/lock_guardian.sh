@@ -7,7 +7,7 @@
 # output says it asked). A guardian ended is started again within two seconds; one started by hand
 # with a real guardian's arguments refers to nothing and ends; a session's end told by another
 # program ends nothing. After every unlock no guardian is left.
-source "$(dirname "$0")/lock.sh"
+source "$(dirname "$0")/../lib/lock_steps.sh"
 scenario_begin lock_guardian
 
 # The processes of Velmora.exe by role, one "role pid parent" a line, roles sorted.

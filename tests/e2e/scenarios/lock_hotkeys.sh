@@ -6,7 +6,7 @@
 #
 # The hot keys' program also has a hot key on Clear, a key the lock lets through: its firing marks
 # that every key typed before it has been dealt with (hot keys fire in the order of the keys).
-source "$(dirname "$0")/lock.sh"
+source "$(dirname "$0")/../lib/lock_steps.sh"
 scenario_begin lock_hotkeys
 
 CHORDS=(ctrl+alt+k ctrl+ralt+k f9)

@@ -9,7 +9,7 @@
 # key on to the older ones, so the witness sees exactly the keys the lock lets through. A marker
 # key after each chord marks where the chord's keys end: Clear (the keypad's 5 without Num Lock),
 # which the lock lets through and which types nothing.
-source "$(dirname "$0")/lock.sh"
+source "$(dirname "$0")/../lib/lock_steps.sh"
 scenario_begin lock_keys
 
 MARKER=0x0c

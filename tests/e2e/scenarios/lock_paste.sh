@@ -4,7 +4,7 @@
 # kept: a new password of ten characters pasted with more into the change-password dialog opens
 # the lock when typed alone, and pasted into the lock window with thousands more it opens the lock
 # as well; pasted after typed characters it does not.
-source "$(dirname "$0")/lock.sh"
+source "$(dirname "$0")/../lib/lock_steps.sh"
 scenario_begin lock_paste
 
 NEW=锁Ab3中文x9Z好    # ten characters

@@ -4,7 +4,7 @@
 # lock window outright, a topmost pop-up over it, a second start of Velmora. After each, the same
 # lock window is up in front, the pointer held in its band, a wrong password refused; at the end
 # the right one unlocks.
-source "$(dirname "$0")/lock.sh"
+source "$(dirname "$0")/../lib/lock_steps.sh"
 scenario_begin lock_requests
 
 session_begin requests

@@ -8,7 +8,7 @@
 # own renewal every few seconds, then installs its hook anew, posts the message, and passes only
 # when the lock's hook was newest again within half a period of its last renewal: the periodic
 # renewal cannot be what passes it.
-source "$(dirname "$0")/lock.sh"
+source "$(dirname "$0")/../lib/lock_steps.sh"
 scenario_begin lock_resume
 
 session_begin resume

@@ -3,7 +3,7 @@
 # held in the band 20 pixels inside the lock window, read from outside, however far the window
 # stands from the screen's corner: 200 % (192 dpi) on 1920 x 1080, 175 % (168 dpi) on 2560 x 1440.
 VELMORA_E2E_SCREEN=2560x1440  # X screen large enough for every Wine desktop below
-source "$(dirname "$0")/lock.sh"
+source "$(dirname "$0")/../lib/lock_steps.sh"
 scenario_begin lock_scale
 
 while read -r dpi screen; do

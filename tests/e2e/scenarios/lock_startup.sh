@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # The lock with win屏保 on sets the screensaver active whatever it was; with 直接锁定 the program
 # locks at start-up behind its shown main window, titled "Velmora" until the unlock.
-source "$(dirname "$0")/lock.sh"
+source "$(dirname "$0")/../lib/lock_steps.sh"
 scenario_begin lock_startup
 
 # ---- win屏保 on: the lock sets the screensaver active, whatever it was ---------------------------

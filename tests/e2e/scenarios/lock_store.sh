@@ -10,7 +10,7 @@
 # (SQLite shares the file for writing). Renaming a file over it or deleting it is refused under
 # Wine, as under Windows, while the program holds it open; done from outside Wine, the program
 # would read on through its open handle. Permissions prove nothing here: root ignores them.
-source "$(dirname "$0")/lock.sh"
+source "$(dirname "$0")/../lib/lock_steps.sh"
 scenario_begin lock_store
 
 while IFS='|' read -r case reason; do

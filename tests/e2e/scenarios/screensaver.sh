@@ -3,7 +3,7 @@
 # borderless, topmost window over the whole screen, owned by the lock window, with the pointer
 # hidden. A key without a character leaves it up; a letter closes it without reaching the password
 # box, the pointer shows again, and the machine stays locked until the password.
-source "$(dirname "$0")/lock.sh"
+source "$(dirname "$0")/../lib/lock_steps.sh"
 scenario_begin screensaver
 
 FRAMES_MS=6000  # frames taken as fast as import goes for 6 s: a few rockets after the first showing's close-up
