@@ -6,8 +6,8 @@ PASSWORD=408317  # the initial password of a new stop.sys
 WRONG="密码错误，重输！"
 IFS=x read -r SCREEN_W SCREEN_H <<<"${VELMORA_E2E_SCREEN:-1024x768}"
 
-# The lock window: visible, titled "Velmora v1.5.2" like the main window, owned by it.
-wait_lock() { vd wait-window "Velmora v1.5.2" --owner "$1"; }
+# The lock window: visible, titled like the main window (MAIN_TITLE), owned by it.
+wait_lock() { vd wait-window "$MAIN_TITLE" --owner "$1"; }
 
 # The clip band for the window's place now: 20 px inside its client area, which lies at the
 # bottom of the window rectangle (x,y,w,h), as "left,top,right,bottom".
@@ -102,11 +102,11 @@ take_told() {
   pid=$(field pid "$(vd info "$main")") || return
   for _ in 1 2; do
     vd settle "$main" >/dev/null
-    box=$(vd windows --pid "$pid" | awk -F'\t' '$4 == "#32770" && $5 == "提示！" { print $1; exit }')
+    box=$(vd windows --pid "$pid" | awk -F'\t' -v title="$NOTICE_TITLE" '$4 == "#32770" && $5 == title { print $1; exit }')
     [ -z "$box" ] || break
   done
   [ -n "$box" ] || return 0
-  TOLD=$(field text "$(vd msgbox "提示！")") || e2e_fail "the 提示！ box after the unlock could not be read or closed"
+  TOLD=$(field text "$(vd msgbox "$NOTICE_TITLE")") || e2e_fail "the 提示！ box after the unlock could not be read or closed"
   expect_like "the box after the unlock" "$TOLD" "$TOLD_PATTERN"
 }
 
@@ -124,7 +124,7 @@ unlock_with() {
   expect_spi "unlocked with $key" 1 0
   expect_field "unlocked with $key: main window enabled" "$(vd info "$main")" enabled 1
   # The main window's handler goes on after the lock: a start-up lock sets the title only then.
-  expect_eq "unlocked with $key: the window titled 'Velmora v1.5.2'" "$(vd wait-window "Velmora v1.5.2" --timeout 5)" "$main"
+  expect_eq "unlocked with $key: the window titled '$MAIN_TITLE'" "$(vd wait-window "$MAIN_TITLE" --timeout 5)" "$main"
 }
 
 count_forms() { vd windows --pid "$1" --visible | awk -F'\t' '$4 == "VelmoraForm"' | wc -l; }

@@ -26,7 +26,7 @@ for case in junk empty foreign truncated old_release; do
   damage "$case" "$STORE" || abort "cannot write a $case stop.sys"
   before=$(sha "$STORE")
   velmora_start
-  box=$(vd msgbox "警告！" --press none) || abort "no message box titled 警告！ for a $case stop.sys"
+  box=$(vd msgbox "$WARNING_TITLE" --press none) || abort "no message box titled 警告！ for a $case stop.sys"
   text=$(field text "$box")
   expect_contains "message for a $case stop.sys" "$text" "无法使用"
   expect_contains "message for a $case stop.sys" "$text" 'C:\Velmora\stop.sys'

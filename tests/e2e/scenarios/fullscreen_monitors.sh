@@ -52,7 +52,7 @@ while read -r case fullscreen covers; do
     "$MONITOR_A $MONITOR_B "
   start_notepad
   velmora_start
-  main=$(vd wait-window "Velmora v1.5.2") || abort "no main window"
+  main=$(vd wait-window "$MAIN_TITLE") || abort "no main window"
   pid=$(field pid "$(vd info "$main")")
   expect_field "main window maximised" "$(vd info "$main")" zoomed "$fullscreen"
   vd keys "$main" ctrl+l || abort "cannot type Ctrl+L into the main window"

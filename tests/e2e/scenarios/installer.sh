@@ -11,7 +11,7 @@
 source "$(dirname "$0")/../lib/lock_steps.sh"
 scenario_begin installer
 
-: "${VELMORA_SETUP:=$e2e_repo/build/Velmora-1.5.2-setup.exe}"
+: "${VELMORA_SETUP:=$e2e_repo/build/Velmora-$VELMORA_VERSION-setup.exe}"
 [ -f "$VELMORA_SETUP" ] || velmora_die "no setup program at $VELMORA_SETUP (build first)"
 # Wine's menu builder would turn the Start-menu shortcut into a desktop entry on this machine.
 export WINEDLLOVERRIDES="$WINEDLLOVERRIDES;winemenubuilder.exe=d"
@@ -20,8 +20,8 @@ UNINSTALL_KEY='HKCU\Software\Microsoft\Windows\CurrentVersion\Uninstall\Velmora'
 RUN_KEY='HKCU\Software\Microsoft\Windows\CurrentVersion\Run'
 GUIDE=使用说明.txt
 REFUSED=2  # the exit code of a setup or uninstall that refuses to go on
-SETUP_TITLE="Velmora 1.5.2 安装"
-UNINSTALL_TITLE="Velmora 1.5.2 卸载"
+SETUP_TITLE="Velmora $VELMORA_VERSION 安装"
+UNINSTALL_TITLE="Velmora $VELMORA_VERSION 卸载"
 
 # ---- steps and checks ---------------------------------------------------------------------------
 
@@ -136,7 +136,7 @@ expect_installed() {
     expect_eq "$what: uninstall entry $name" "${entry[$name]-missing}" "$expected"
   done <<ENTRY
 DisplayName	Velmora
-DisplayVersion	1.5.2
+DisplayVersion	$VELMORA_VERSION
 Publisher	Velmora 工作室
 DisplayIcon	$INSTALLED_EXE_WIN,0
 InstallLocation	$INSTDIR_WIN
@@ -157,7 +157,7 @@ ENTRY
 installed_locks_and_unlocks() {
   local wrong=${1:-} main lock
   VELMORA_EXE_WIN=$INSTALLED_EXE_WIN velmora_start
-  main=$(vd wait-window "Velmora v1.5.2") || abort "the installed Velmora showed no main window"
+  main=$(vd wait-window "$MAIN_TITLE") || abort "the installed Velmora showed no main window"
   vd keys "$main" ctrl+l || abort "cannot type Ctrl+L into the main window"
   lock=$(wait_lock "$main") || abort "no lock window over the installed Velmora"
   expect_locked "the installed Velmora locked" "$main" "$lock" "$(band_of "$lock")"
@@ -243,7 +243,7 @@ expect_eq "setup exit code" "$CODE" 0
 
 say "the installed Velmora, locked"
 VELMORA_EXE_WIN=$INSTALLED_EXE_WIN velmora_start
-main=$(vd wait-window "Velmora v1.5.2") || abort "the installed Velmora showed no main window"
+main=$(vd wait-window "$MAIN_TITLE") || abort "the installed Velmora showed no main window"
 vd keys "$main" ctrl+l || abort "cannot type Ctrl+L into the main window"
 lock=$(wait_lock "$main") || abort "no lock window over the installed Velmora"
 band=$(band_of "$lock")
@@ -255,7 +255,7 @@ expect_exit 0
 
 say "a copy run from elsewhere (C:\\Velmora)"
 velmora_start
-main=$(vd wait-window "Velmora v1.5.2") || abort "no main window of the copy in C:\\Velmora"
+main=$(vd wait-window "$MAIN_TITLE") || abort "no main window of the copy in C:\\Velmora"
 expect_refused "a copy from elsewhere"
 expect_field "the copy from elsewhere still runs" "$(vd info "$main")" visible 1
 vd close "$main"
@@ -293,7 +293,7 @@ vd keys "$wizard" enter >/dev/null || abort "cannot press Enter in the setup win
 velmora_wait_exit "$setup_pid" "$VELMORA_E2E_TIMEOUT" || abort "setup still runs after 完成"
 expect_eq "interactive setup exit code" "$VELMORA_EXIT_CODE" 0
 expect_installed "interactive install" "$(sha "$VELMORA_WIN64_BIN/stop.sys")"
-main=$(vd wait-window "Velmora v1.5.2") || e2e_fail "the last page did not start Velmora"
+main=$(vd wait-window "$MAIN_TITLE") || e2e_fail "the last page did not start Velmora"
 vd close "$main"
 vd wait-gone "$main" || e2e_fail "Velmora started by setup did not close"
 

@@ -10,7 +10,7 @@ scenario_begin lock
 session_begin ctrl_l
 python3 "$STORE_PY" set "$STORE" win屏保=0
 velmora_start
-main=$(vd wait-window "Velmora v1.5.2") || abort "no main window"
+main=$(vd wait-window "$MAIN_TITLE") || abort "no main window"
 expect_spi "before the lock" 1 0
 vd keys "$main" ctrl+l || abort "cannot type Ctrl+L into the main window"
 lock=$(wait_lock "$main") || abort "no lock window over the main window"

@@ -25,7 +25,7 @@ editor_text() { vd children "$editor" | awk -F'\t' -v box="$box" '$1 == box { pr
 session_begin lock
 python3 "$STORE_PY" set "$STORE" win屏保=1
 velmora_start
-main=$(vd wait-window "Velmora v1.5.2") || abort "no main window"
+main=$(vd wait-window "$MAIN_TITLE") || abort "no main window"
 vd keys "$main" ctrl+l || abort "cannot type Ctrl+L into the main window"
 lock=$(wait_lock "$main") || abort "no lock window over the main window"
 band=$(band_of "$lock")
@@ -54,7 +54,7 @@ expect_exit 0
 session_begin screensaver
 python3 "$STORE_PY" set "$STORE" win屏保=1 屏保=1 屏保时间=0.4
 velmora_start
-main=$(vd wait-window "Velmora v1.5.2") || abort "no main window"
+main=$(vd wait-window "$MAIN_TITLE") || abort "no main window"
 vd keys "$main" ctrl+l || abort "cannot type Ctrl+L into the main window"
 lock=$(wait_lock "$main") || abort "no lock window over the main window"
 saver=$(vd wait-window Form6 --owner "$lock") || abort "no screensaver"

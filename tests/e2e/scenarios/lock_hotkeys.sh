@@ -14,7 +14,7 @@ CHORDS=(ctrl+alt+k ctrl+ralt+k f9)
 # ---- hot keys and application commands -----------------------------------------------------------
 session_begin hotkeys
 velmora_start
-main=$(vd wait-window "Velmora v1.5.2") || abort "no main window"
+main=$(vd wait-window "$MAIN_TITLE") || abort "no main window"
 vd_background hotkeys hotkeys --for 300
 wait_output hotkeys '^ready$' || abort "the hot keys could not be registered: $(cat "$WORK/hotkeys.out")"
 expect_eq "hot keys before the lock" "$(fired_by_chords "$main" "${CHORDS[@]}")" "ctrl+alt+k ctrl+alt+k f9 clear"
@@ -62,7 +62,7 @@ session_begin altgr
 setxkbmap -display "$DISPLAY" -layout de || abort "cannot set a German keyboard layout"
 python3 "$STORE_PY" password "$STORE" 'Ab@{3!'
 velmora_start
-main=$(vd wait-window "Velmora v1.5.2") || abort "no main window"
+main=$(vd wait-window "$MAIN_TITLE") || abort "no main window"
 vd keys "$main" ctrl+l || abort "cannot type Ctrl+L into the main window"
 lock=$(wait_lock "$main") || abort "no lock window over the main window"
 vd keys "$lock" text:0 back || abort "cannot type into the lock window"

@@ -50,7 +50,7 @@ witness_downs() {
 
 session_begin keys
 velmora_start
-main=$(vd wait-window "Velmora v1.5.2") || abort "no main window"
+main=$(vd wait-window "$MAIN_TITLE") || abort "no main window"
 vd_background witness witness --for 300
 wait_output witness '^ready$' || abort "the witness hook did not start: $(cat "$WORK/witness.out")"
 vd keys "$main" ctrl+l || abort "cannot type Ctrl+L into the main window"

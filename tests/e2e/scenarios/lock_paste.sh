@@ -28,14 +28,14 @@ expect_paste_refused() {
 
 session_begin paste
 velmora_start
-main=$(vd wait-window "Velmora v1.5.2") || abort "no main window"
+main=$(vd wait-window "$MAIN_TITLE") || abort "no main window"
 
 say "a new password of ten characters pasted with more into the change-password dialog"
 vd clipboard "$NEW$EXTRA" || abort "cannot set the clipboard"
 vd choose "$main" "操作(&O)" "更改密码(&M)" || abort "cannot choose 更改密码(&M)"
-dialog=$(vd wait-window "更改密码" --owner "$main") || abort "no dialog titled 更改密码"
+dialog=$(vd wait-window "$PASSWORD_TITLE" --owner "$main") || abort "no dialog titled 更改密码"
 vd keys "$dialog" ctrl+v enter ctrl+v enter "text:$PASSWORD" enter enter >/dev/null || abort "cannot type into the dialog"
-box=$(vd msgbox "提示！") || abort "no 提示！ box after the change"
+box=$(vd msgbox "$NOTICE_TITLE") || abort "no 提示！ box after the change"
 expect_field "message after the pasted change" "$box" text "密码成功更改，请牢记！"
 vd wait-gone "$dialog" || abort "the dialog stayed open after the change"
 

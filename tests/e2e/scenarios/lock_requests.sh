@@ -9,7 +9,7 @@ scenario_begin lock_requests
 
 session_begin requests
 velmora_start
-main=$(vd wait-window "Velmora v1.5.2") || abort "no main window"
+main=$(vd wait-window "$MAIN_TITLE") || abort "no main window"
 vd keys "$main" ctrl+l || abort "cannot type Ctrl+L into the main window"
 lock=$(wait_lock "$main") || abort "no lock window over the main window"
 pid=$(field pid "$(vd info "$main")")

@@ -16,7 +16,7 @@ while read -r dpi screen; do
   IFS=x read -r SCREEN_W SCREEN_H <<<"$screen"
   python3 "$STORE_PY" set "$STORE" 全屏=1
   velmora_start
-  main=$(vd wait-window "Velmora v1.5.2") || abort "no main window"
+  main=$(vd wait-window "$MAIN_TITLE") || abort "no main window"
   expect_field "$dpi dpi: main window full screen" "$(vd info "$main")" zoomed 1
   vd keys "$main" ctrl+l || abort "cannot type Ctrl+L into the main window"
   lock=$(wait_lock "$main") || abort "no lock window at $dpi dpi"

@@ -8,7 +8,7 @@ scenario_begin lock_startup
 session_begin win_screensaver
 python3 "$STORE_PY" set "$STORE" win屏保=1
 velmora_start
-main=$(vd wait-window "Velmora v1.5.2") || abort "no main window"
+main=$(vd wait-window "$MAIN_TITLE") || abort "no main window"
 vd spi --active 0 >/dev/null || abort "cannot switch the screensaver off"
 vd keys "$main" ctrl+l || abort "cannot type Ctrl+L into the main window"
 lock=$(wait_lock "$main") || abort "no lock window over the main window"
@@ -22,7 +22,7 @@ expect_exit 0
 session_begin startup
 python3 "$STORE_PY" set "$STORE" 直接锁定=1 全屏=1
 velmora_start
-main=$(vd wait-window "Velmora") || abort "no main window titled 'Velmora' at start-up"
+main=$(vd wait-window "$APP_TITLE") || abort "no main window titled '$APP_TITLE' at start-up"
 lock=$(wait_lock "$main") || abort "no lock window over the main window"
 info=$(vd info "$main")
 expect_field "main window under the start-up lock shown" "$info" visible 1

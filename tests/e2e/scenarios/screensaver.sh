@@ -45,7 +45,7 @@ PY
 session_begin idle_lock
 python3 "$STORE_PY" set "$STORE" 屏保=1 屏保时间=1
 velmora_start
-main=$(vd wait-window "Velmora v1.5.2") || abort "no main window"
+main=$(vd wait-window "$MAIN_TITLE") || abort "no main window"
 vd keys "$main" ctrl+l || abort "cannot type Ctrl+L into the main window"
 lock=$(wait_lock "$main") || abort "no lock window over the main window"
 locked_at=$SECONDS
