@@ -9,6 +9,14 @@ IFS=x read -r SCREEN_W SCREEN_H <<<"${VELMORA_E2E_SCREEN:-1024x768}"
 # The lock window: visible, titled like the main window (MAIN_TITLE), owned by it.
 wait_lock() { vd wait-window "$MAIN_TITLE" --owner "$1"; }
 
+# Types Ctrl+L into the main window MAIN and waits for the lock window over it: sets lock to it and
+# band to its pointer band (band_of).
+lock_with_ctrl_l() {
+  vd keys "$1" ctrl+l || abort "cannot type Ctrl+L into the main window"
+  lock=$(wait_lock "$1") || abort "no lock window over the main window"
+  band=$(band_of "$lock")
+}
+
 # The clip band for the window's place now: 20 px inside its client area, which lies at the
 # bottom of the window rectangle (x,y,w,h), as "left,top,right,bottom".
 band_of() {
@@ -47,15 +55,24 @@ expect_confined() {
     e2e_fail "$1: the pointer got to $x,$y, outside the band $2"
 }
 
-# Empties the password box (one key first, so that the text changes: the change clears the red
-# line), waits until the red line is gone, types KEYS and expects the red line at Label5's place:
-# the lock window took every key up to the check and is still up.
+# Keys that empty the password box whatever it holds (ten characters at most), after one that
+# changes it: any change of the text clears the red line.
+EMPTY_BOX=(text:0 back back back back back back back back back back back)
+
+# Empties the password box of the lock window LOCK and waits until the red line is gone; WHAT
+# names the step in a failure.
+empty_box() {
+  local lock=$1 what=${2:+$2: }
+  vd keys "$lock" "${EMPTY_BOX[@]}" || abort "${what}cannot type into the lock window"
+  vd wait-child "$lock" "$WRONG" --gone || e2e_fail "${what}the red line stayed after the box changed"
+}
+
+# Empties the password box (empty_box), types KEYS and expects the red line at Label5's place: the
+# lock window took every key up to the check and is still up.
 expect_wrong() {
   local what=$1 lock=$2
   shift 2
-  vd keys "$lock" text:0 back back back back back back back back back back back ||
-    abort "$what: cannot type into the lock window"
-  vd wait-child "$lock" "$WRONG" --gone || e2e_fail "$what: the red line stayed after the box changed"
+  empty_box "$lock" "$what"
   vd keys "$lock" "$@" || abort "$what: cannot type into the lock window"
   vd wait-child "$lock" "$WRONG" --visible || e2e_fail "$what: no '$WRONG' in the lock window"
 }
@@ -114,7 +131,7 @@ take_told() {
 # telling of wrong passwords is closed (its text in TOLD).
 unlock_with() {
   local key=$1 main=$2 lock=$3
-  vd keys "$lock" text:0 back back back back back back back back back back back "text:$PASSWORD" "$key" ||
+  vd keys "$lock" "${EMPTY_BOX[@]}" "text:$PASSWORD" "$key" ||
     abort "cannot type into the lock window"
   vd wait-gone "$lock" || abort "$key with the right password did not unlock"
   take_told "$main"

@@ -24,9 +24,8 @@ change_password() {
 
 # Locks with Ctrl+L, refuses $1, and unlocks with $2.
 lock_and_unlock() {
-  local old=$1 new=$2 lock label
-  vd keys "$main" ctrl+l >/dev/null || abort "cannot press Ctrl+L"
-  lock=$(wait_lock "$main") || abort "no lock window after Ctrl+L"
+  local old=$1 new=$2 lock band label
+  lock_with_ctrl_l "$main"
   vd keys "$lock" "text:$old" enter >/dev/null
   vd wait-child "$lock" "$WRONG" --visible ||
     e2e_fail "the old password $old was not refused in Label5"

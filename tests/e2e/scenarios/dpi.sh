@@ -128,12 +128,10 @@ for DPI in 96 144; do
   shot "dpi-$DPI-change_password" "$dialog"
   close_dialog "$PASSWORD_TITLE"
 
-  vd keys "$main" ctrl+l || abort "cannot press Ctrl+L"
-  lock=$(wait_lock "$main") || abort "no lock window at $DPI dpi"
+  lock_with_ctrl_l "$main"
   vd keys "$lock" text:123 enter >/dev/null
   vd wait-child "$lock" "$WRONG" --visible || e2e_fail "at $DPI dpi: no '$WRONG'"
   expect_layout lock "$lock" 4290 2820 "$LOCK_LAYOUT"
-  band=$(band_of "$lock")
   expect_clip "locked at $DPI dpi" "$band"
   expect_confined "locked at $DPI dpi" "$band"
   shot "dpi-$DPI-lock" "$lock"
@@ -141,8 +139,7 @@ for DPI in 96 144; do
 
   say "the screensaver at once: 屏保时间 0.4 is 0 whole minutes"
   python3 "$STORE_PY" set "$STORE" 屏保=1 屏保时间=0.4
-  vd keys "$main" ctrl+l || abort "cannot press Ctrl+L"
-  lock=$(wait_lock "$main") || abort "no lock window at $DPI dpi"
+  lock_with_ctrl_l "$main"
   saver=$(vd wait-window Form6 --owner "$lock") || abort "no screensaver at $DPI dpi"
   expect_field "screensaver at $DPI dpi: the whole screen" "$(vd info "$saver")" window 0,0,1024,768
   shot_burst "dpi-$DPI-screensaver"
@@ -159,8 +156,7 @@ for DPI in 144 96; do
   expect_layout main_changed "$main" 4290 2520 "$MAIN_LAYOUT"
   shot "dpi-change-$DPI-main" "$main"
 done
-vd keys "$main" ctrl+l || abort "cannot press Ctrl+L"
-lock=$(wait_lock "$main") || abort "no lock window"
+lock_with_ctrl_l "$main"
 vd keys "$lock" text:123 enter >/dev/null
 vd wait-child "$lock" "$WRONG" --visible || e2e_fail "no '$WRONG'"
 for DPI in 144 96; do

@@ -55,8 +55,7 @@ while read -r case fullscreen covers; do
   main=$(vd wait-window "$MAIN_TITLE") || abort "no main window"
   pid=$(field pid "$(vd info "$main")")
   expect_field "main window maximised" "$(vd info "$main")" zoomed "$fullscreen"
-  vd keys "$main" ctrl+l || abort "cannot type Ctrl+L into the main window"
-  lock=$(wait_lock "$main") || abort "no lock window"
+  lock_with_ctrl_l "$main"
   vd settle "$lock" >/dev/null
 
   # The z-order from the lock down: its covers come next, then everything else.
@@ -82,7 +81,6 @@ while read -r case fullscreen covers; do
   else
     [[ $colours == *$'\n'* ]] || e2e_fail "without 全屏 the second monitor shows Notepad and the desktop: $colours"
   fi
-  band=$(band_of "$lock")
   expect_locked "locked on two monitors" "$main" "$lock" "$band"
   expect_confined "locked on two monitors, towards the second monitor's corner" "$band"
 

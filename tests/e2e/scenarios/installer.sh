@@ -155,12 +155,11 @@ ENTRY
 # Starts the installed Velmora, locks it with Ctrl+L, refuses WRONG (if given) and unlocks it with
 # $PASSWORD, then exits it.
 installed_locks_and_unlocks() {
-  local wrong=${1:-} main lock
+  local wrong=${1:-} main lock band
   VELMORA_EXE_WIN=$INSTALLED_EXE_WIN velmora_start
   main=$(vd wait-window "$MAIN_TITLE") || abort "the installed Velmora showed no main window"
-  vd keys "$main" ctrl+l || abort "cannot type Ctrl+L into the main window"
-  lock=$(wait_lock "$main") || abort "no lock window over the installed Velmora"
-  expect_locked "the installed Velmora locked" "$main" "$lock" "$(band_of "$lock")"
+  lock_with_ctrl_l "$main"
+  expect_locked "the installed Velmora locked" "$main" "$lock" "$band"
   [ -z "$wrong" ] || expect_wrong "$wrong at the installed Velmora's lock" "$lock" "text:$wrong" enter
   unlock_with enter "$main" "$lock"
   vd close "$main"
@@ -244,9 +243,7 @@ expect_eq "setup exit code" "$CODE" 0
 say "the installed Velmora, locked"
 VELMORA_EXE_WIN=$INSTALLED_EXE_WIN velmora_start
 main=$(vd wait-window "$MAIN_TITLE") || abort "the installed Velmora showed no main window"
-vd keys "$main" ctrl+l || abort "cannot type Ctrl+L into the main window"
-lock=$(wait_lock "$main") || abort "no lock window over the installed Velmora"
-band=$(band_of "$lock")
+lock_with_ctrl_l "$main"
 expect_refused "the installed Velmora, locked,"
 expect_locked "after setup and uninstall" "$main" "$lock" "$band"
 unlock_with enter "$main" "$lock"

@@ -12,8 +12,7 @@ python3 "$STORE_PY" set "$STORE" win屏保=0
 velmora_start
 main=$(vd wait-window "$MAIN_TITLE") || abort "no main window"
 expect_spi "before the lock" 1 0
-vd keys "$main" ctrl+l || abort "cannot type Ctrl+L into the main window"
-lock=$(wait_lock "$main") || abort "no lock window over the main window"
+lock_with_ctrl_l "$main"
 pid=$(field pid "$(vd info "$main")")
 info=$(vd info "$lock")
 expect_field "lock window topmost" "$info" topmost 1
@@ -21,7 +20,6 @@ expect_field "lock window in front" "$info" foreground 1
 expect_field "lock window caption" "$info" caption 1
 expect_field "lock window has no control box" "$info" sysmenu 0
 expect_field "main window disabled under the lock" "$(vd info "$main")" enabled 0
-band=$(band_of "$lock")
 expect_clip "locked" "$band"
 expect_confined "locked" "$band"
 expect_spi "locked with win屏保=0" 0 1
@@ -47,8 +45,7 @@ expect_wrong "a wrong password with Alt+Enter" "$lock" text:000 alt+enter
 unlock_with alt+enter "$main" "$lock"
 
 say "a second lock opens empty"
-vd keys "$main" ctrl+l || abort "cannot type Ctrl+L into the main window"
-lock=$(wait_lock "$main") || abort "no lock window over the main window"
+lock_with_ctrl_l "$main"
 expect_eq "red line of a new lock" "$(vd children "$lock" | awk -F'\t' '$5 ~ /^16,152,/ {print "[" $6 "]"}')" "[]"
 vd keys "$lock" enter || abort "cannot type into the lock window"
 vd wait-child "$lock" "$WRONG" --visible >/dev/null ||

@@ -38,10 +38,8 @@ expect_held() {
 session_begin attacks
 velmora_start
 main=$(vd wait-window "$MAIN_TITLE") || abort "no main window"
-vd keys "$main" ctrl+l || abort "cannot type Ctrl+L into the main window"
-lock=$(wait_lock "$main") || abort "no lock window over the main window"
+lock_with_ctrl_l "$main"
 PLACE=$(field window "$(vd info "$lock")")
-band=$(band_of "$lock")
 expect_held "the lock as it opened"
 
 say "moved and sized by another program"

@@ -26,9 +26,7 @@ session_begin lock
 python3 "$STORE_PY" set "$STORE" win屏保=1
 velmora_start
 main=$(vd wait-window "$MAIN_TITLE") || abort "no main window"
-vd keys "$main" ctrl+l || abort "cannot type Ctrl+L into the main window"
-lock=$(wait_lock "$main") || abort "no lock window over the main window"
-band=$(band_of "$lock")
+lock_with_ctrl_l "$main"
 say "waiting for the clicks to stop (3 idle seconds)"
 vd wait-idle 1500 >/dev/null || abort "the clicks did not stop"
 start_editor
@@ -55,8 +53,7 @@ session_begin screensaver
 python3 "$STORE_PY" set "$STORE" win屏保=1 屏保=1 屏保时间=0.4
 velmora_start
 main=$(vd wait-window "$MAIN_TITLE") || abort "no main window"
-vd keys "$main" ctrl+l || abort "cannot type Ctrl+L into the main window"
-lock=$(wait_lock "$main") || abort "no lock window over the main window"
+lock_with_ctrl_l "$main"
 saver=$(vd wait-window Form6 --owner "$lock") || abort "no screensaver"
 say "waiting for the clicks to stop (3 idle seconds)"
 vd wait-idle 1500 >/dev/null || abort "the clicks did not stop"

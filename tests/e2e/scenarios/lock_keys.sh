@@ -53,9 +53,7 @@ velmora_start
 main=$(vd wait-window "$MAIN_TITLE") || abort "no main window"
 vd_background witness witness --for 300
 wait_output witness '^ready$' || abort "the witness hook did not start: $(cat "$WORK/witness.out")"
-vd keys "$main" ctrl+l || abort "cannot type Ctrl+L into the main window"
-lock=$(wait_lock "$main") || abort "no lock window over the main window"
-band=$(band_of "$lock")
+lock_with_ctrl_l "$main"
 
 say "switching keys while locked: only their modifiers get through"
 expect_witnessed "locked" "$lock" <<'KEYS'

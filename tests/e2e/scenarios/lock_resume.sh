@@ -14,9 +14,7 @@ scenario_begin lock_resume
 session_begin resume
 velmora_start
 main=$(vd wait-window "$MAIN_TITLE") || abort "no main window"
-vd keys "$main" ctrl+l || abort "cannot type Ctrl+L into the main window"
-lock=$(wait_lock "$main") || abort "no lock window over the main window"
-band=$(band_of "$lock")
+lock_with_ctrl_l "$main"
 
 while IFS='|' read -r what message wparam; do
   say "$what"

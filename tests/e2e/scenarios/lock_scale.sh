@@ -18,15 +18,13 @@ while read -r dpi screen; do
   velmora_start
   main=$(vd wait-window "$MAIN_TITLE") || abort "no main window"
   expect_field "$dpi dpi: main window full screen" "$(vd info "$main")" zoomed 1
-  vd keys "$main" ctrl+l || abort "cannot type Ctrl+L into the main window"
-  lock=$(wait_lock "$main") || abort "no lock window at $dpi dpi"
+  lock_with_ctrl_l "$main"
 
   info=$(vd info "$lock")
   IFS=, read -r x y w h <<<"$(field window "$info")"
   IFS=, read -r _ cy _ _ <<<"$(field client "$info")"
   say "$dpi dpi on $screen: the lock window at $x,$y, ${w}x$h"
   ((x > SCREEN_W / 4 && y > SCREEN_H / 4)) || e2e_fail "$dpi dpi: the lock window is not far from the corner: $x,$y"
-  band=$(band_of "$lock")
   clip=$(field clip "$(vd clip)")
   expect_eq "$dpi dpi: pointer clip (left,top,right,bottom)" "$clip" "$band"
   IFS=, read -r left top right bottom <<<"$clip"

@@ -10,10 +10,9 @@ python3 "$STORE_PY" set "$STORE" win屏保=1
 velmora_start
 main=$(vd wait-window "$MAIN_TITLE") || abort "no main window"
 vd spi --active 0 >/dev/null || abort "cannot switch the screensaver off"
-vd keys "$main" ctrl+l || abort "cannot type Ctrl+L into the main window"
-lock=$(wait_lock "$main") || abort "no lock window over the main window"
+lock_with_ctrl_l "$main"
 expect_spi "locked with win屏保=1" 1 1
-expect_clip "locked with win屏保=1" "$(band_of "$lock")"
+expect_clip "locked with win屏保=1" "$band"
 unlock_with enter "$main" "$lock"
 vd close "$main"
 expect_exit 0

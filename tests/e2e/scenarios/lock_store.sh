@@ -18,9 +18,7 @@ while IFS='|' read -r case reason; do
   velmora_start
   main=$(vd wait-window "$MAIN_TITLE") || abort "no main window"
   pid=$(field pid "$(vd info "$main")")
-  vd keys "$main" ctrl+l || abort "cannot type Ctrl+L into the main window"
-  lock=$(wait_lock "$main") || abort "no lock window over the main window"
-  band=$(band_of "$lock")
+  lock_with_ctrl_l "$main"
 
   say "stop.sys spoiled under the lock: $case"
   case $case in
@@ -70,8 +68,7 @@ while IFS='|' read -r case reason; do
   if [ "$case" == held ]; then
     say "the other program lets go"
     vd_background_end holder
-    vd keys "$main" ctrl+l || abort "cannot type Ctrl+L into the main window"
-    lock=$(wait_lock "$main") || abort "no lock window once stop.sys was free again"
+    lock_with_ctrl_l "$main"
     expect_wrong "once stop.sys was free again" "$lock" text:1 enter
     unlock_with enter "$main" "$lock"
   fi

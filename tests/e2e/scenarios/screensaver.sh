@@ -46,10 +46,8 @@ session_begin idle_lock
 python3 "$STORE_PY" set "$STORE" 屏保=1 屏保时间=1
 velmora_start
 main=$(vd wait-window "$MAIN_TITLE") || abort "no main window"
-vd keys "$main" ctrl+l || abort "cannot type Ctrl+L into the main window"
-lock=$(wait_lock "$main") || abort "no lock window over the main window"
+lock_with_ctrl_l "$main"
 locked_at=$SECONDS
-band=$(band_of "$lock")
 expect_eq "X pointer while locked" "$(wait_x_pointer shown)" shown
 
 say "waiting for the screensaver (a minute)"
