@@ -278,6 +278,19 @@ expect_exit() {
   [ "$expected" == any ] || expect_eq "exit code" "$VELMORA_EXIT_CODE" "$expected"
 }
 
+# A dialog whose `vd info` is INFO stands centred on the main window MAIN, to a pixel of rounding,
+# but never off the screen's top-left: the main window sits in that corner and is the smaller.
+expect_centred() {
+  local what=$1 info=$2 main=$3 dx dy dw dh mx my mw mh cx cy
+  IFS=, read -r dx dy dw dh <<<"$(field window "$info")"
+  IFS=, read -r mx my mw mh <<<"$(field window "$(vd info "$main")")"
+  cx=$((mx + (mw - dw) / 2)) cy=$((my + (mh - dh) / 2))
+  ((cx >= 0)) || cx=0
+  ((cy >= 0)) || cy=0
+  ((dx - cx >= -1 && dx - cx <= 1 && dy - cy >= -1 && dy - cy <= 1)) ||
+    e2e_fail "$what at $dx,$dy ${dw}x$dh, expected at $cx,$cy (centred on the main window at $mx,$my ${mw}x$mh)"
+}
+
 # Nothing but these files stays in the folder (no journal, no temporary file).
 expect_files() {
   local dir=$1 actual
@@ -287,3 +300,6 @@ expect_files() {
 }
 
 sha() { sha256sum "$1" | cut -d' ' -f1; }
+
+# Writes 8 KiB of bytes that are no SQLite file (nor any other) over FILE.
+write_junk() { python3 -c 'import sys; sys.stdout.buffer.write(bytes((i * 73 + 11) % 256 for i in range(8192)))' >"$1"; }

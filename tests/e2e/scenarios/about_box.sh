@@ -72,15 +72,7 @@ for expected in visible=1 enabled=1 topmost=1 caption=1 sysmenu=1 sizable=0 minb
   expect_field "about box ${expected%%=*}" "$info" "${expected%%=*}" "${expected#*=}"
 done
 expect_like "client area (x,y,w,h)" "$(field client "$info")" "*,*,382,263"
-# Centred on the main window, to a pixel of rounding, but kept on the screen: the main window
-# sits in the corner and is smaller than the box.
-IFS=, read -r ax ay aw ah <<<"$(field window "$info")"
-IFS=, read -r mx my mw mh <<<"$(field window "$(vd info "$MAIN")")"
-cx=$((mx + (mw - aw) / 2)) cy=$((my + (mh - ah) / 2))
-((cx < 0)) && cx=0
-((cy < 0)) && cy=0
-((ax - cx >= -1 && ax - cx <= 1 && ay - cy >= -1 && ay - cy <= 1)) ||
-  e2e_fail "about box at $ax,$ay ${aw}x$ah, expected at $cx,$cy (centred on the main window at $mx,$my ${mw}x$mh)"
+expect_centred "about box" "$info" "$MAIN"
 # Texts and places (client pixels at 96 dpi, twips / 15) of the fixed controls.
 declare -A place
 while IFS=$'\t' read -r _ _ _ visible rect text; do

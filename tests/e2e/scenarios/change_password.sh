@@ -47,15 +47,7 @@ for expected in visible=1 topmost=1 caption=1 sysmenu=1 sizable=0 minbox=0 maxbo
 done
 expect_field "dialog owner" "$info" owner "$main"
 expect_like "dialog client area (x,y,w,h)" "$(field client "$info")" "*,*,312,196"
-# Centred on the main window to a pixel of rounding, but kept on the screen: the main window sits
-# in the corner and is smaller than the dialog.
-IFS=, read -r dx dy dw dh <<<"$(field window "$info")"
-IFS=, read -r mx my mw mh <<<"$(field window "$(vd info "$main")")"
-cx=$((mx + (mw - dw) / 2)) cy=$((my + (mh - dh) / 2))
-((cx < 0)) && cx=0
-((cy < 0)) && cy=0
-((dx - cx >= -1 && dx - cx <= 1 && dy - cy >= -1 && dy - cy <= 1)) ||
-  e2e_fail "dialog at $dx,$dy ${dw}x$dh, expected at $cx,$cy (centred on the main window at $mx,$my ${mw}x$mh)"
+expect_centred "dialog" "$info" "$main"
 while IFS=$'\t' read -r text rect; do
   expect_field "$text place" "$(vd child "$dialog" "$text")" rect "$rect"
 done <<'CONTROLS'

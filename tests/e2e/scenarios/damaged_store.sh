@@ -10,7 +10,7 @@ damage() {
   local file=$2
   rm -f "$file"
   case $1 in
-    junk) python3 -c 'import sys; sys.stdout.buffer.write(bytes((i * 73 + 11) % 256 for i in range(8192)))' >"$file" ;;
+    junk) write_junk "$file" ;;
     empty) : >"$file" ;;
     foreign) python3 "$STORE_PY" foreign "$file" ;;
     # Our header and schema, but the table's pages are gone.

@@ -22,8 +22,7 @@ while IFS='|' read -r case reason; do
 
   say "stop.sys spoiled under the lock: $case"
   case $case in
-    junk) python3 -c 'import sys; sys.stdout.buffer.write(bytes((i * 73 + 11) % 256 for i in range(8192)))' \
-      >"$STORE" || abort "cannot write garbage into stop.sys" ;;
+    junk) write_junk "$STORE" || abort "cannot write garbage into stop.sys" ;;
     held)
       vd_background holder lock-file 'C:\Velmora\stop.sys' --for 300
       wait_output holder '^locked=1$' || abort "cannot hold stop.sys: $(cat "$WORK/holder.out")"

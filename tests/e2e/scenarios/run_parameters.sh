@@ -94,15 +94,7 @@ for expected in visible=1 topmost=1 caption=1 sysmenu=1 sizable=0 minbox=0 maxbo
   expect_field "dialog ${expected%%=*}" "$info" "${expected%%=*}" "${expected#*=}"
 done
 expect_like "dialog client area" "$(field client "$info")" "*,*,303,215"
-# Centred on the main window (give or take a pixel), but never off the screen's top-left: the
-# dialog is larger than the main window in its corner.
-IFS=, read -r mx my mw mh <<<"$(field window "$(vd info "$win")")"
-IFS=, read -r dx dy dw dh <<<"$(field window "$info")"
-cx=$((mx + (mw - dw) / 2)) cy=$((my + (mh - dh) / 2))
-((cx < 0)) && cx=0
-((cy < 0)) && cy=0
-((dx - cx <= 1 && cx - dx <= 1 && dy - cy <= 1 && cy - dy <= 1)) ||
-  e2e_fail "dialog at $dx,$dy (${dw}x$dh) is not centred on the main window at $mx,$my (${mw}x$mh)"
+expect_centred "dialog" "$info" "$win"
 
 declare -A seen
 while IFS=$'\t' read -r _ class _ visible rect text; do
