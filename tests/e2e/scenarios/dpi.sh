@@ -40,7 +40,7 @@ expect_layout() {
   vd fit "$window" >"$WORK/fit-$what-$DPI.txt" || e2e_fail "$what at $DPI dpi: a text does not fit its control"
 }
 
-# Places in twips, from the windows' designs.
+# The controls' places in twips, which are the same at every DPI.
 MAIN_LAYOUT=$'Image1\t840,240,3000,645\nImage2\t120,360,480,480\nImage7\t360,1320,900,900
 Image5\t1680,1320,900,900\nImage3\t3000,1320,900,900'
 ABOUT_LAYOUT=$'picIcon\t240,240,540,540\nImage1\t1440,0,3000,645\n2006.3\t4680,360,735,255\n'"版本 $VELMORA_VERSION"$'\t1050,720,3885,225

@@ -19,7 +19,7 @@ declare -A at=(
 )
 
 # Clicks a control of the dialog: a check box on its box, anything else in its right half (the
-# left edge of Text1 lies under Check4 in the design).
+# left edge of Text1 lies under Check4: the two overlap in the dialog as laid out).
 click_control() {
   local x y w h sx sy px
   IFS=, read -r x y w h <<<"${at[$1]}"
