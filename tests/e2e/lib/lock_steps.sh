@@ -1,5 +1,5 @@
 # Steps and checks of a locked Velmora, for the scenarios that lock (they source this file alone).
-# shellcheck source=scenario.sh
+# shellcheck source=../lib/scenario.sh
 source "$(dirname "${BASH_SOURCE[0]}")/scenario.sh"
 
 PASSWORD=408317  # the initial password of a new stop.sys
