@@ -28,13 +28,11 @@ export VDRIVE_TIMEOUT=$VELMORA_E2E_TIMEOUT
 VDRIVE=$VELMORA_VDRIVE
 STORE_PY=$e2e_lib/store.py
 # The version the build gives the program (CMake's project version; read from CMakeLists.txt when
-# run by hand), and the window titles the scenarios look for: the main window's once started, which
-# the lock window shares; the program's name, the main window's title until then and that of its
-# plain message boxes; the dialogs'; the message boxes'.
+# run by hand), and the titles of the windows the scenarios look for.
 : "${VELMORA_VERSION:=$(sed -n 's/^project(Velmora VERSION \([0-9.]*\).*/\1/p' "$e2e_repo/CMakeLists.txt")}"
 [ -n "$VELMORA_VERSION" ] || velmora_die "no project version in $e2e_repo/CMakeLists.txt"
-MAIN_TITLE="Velmora v$VELMORA_VERSION"
-APP_TITLE=Velmora
+MAIN_TITLE="Velmora v$VELMORA_VERSION"  # the main window once started, and the lock window
+APP_TITLE=Velmora                       # the main window before that, and plain message boxes
 ABOUT_TITLE="关于 $APP_TITLE"
 PASSWORD_TITLE=更改密码
 PARAMETERS_TITLE=运行参数设置
