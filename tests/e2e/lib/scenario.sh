@@ -27,6 +27,17 @@ export VDRIVE_TIMEOUT=$VELMORA_E2E_TIMEOUT
 : "${VELMORA_VDRIVE:=$VELMORA_WIN64_BIN/e2e/vdrive.exe}"
 VDRIVE=$VELMORA_VDRIVE
 STORE_PY=$e2e_lib/store.py
+# The version the build gives the program (CMake's project version; read from CMakeLists.txt when
+# run by hand), and the titles of the windows the scenarios look for.
+: "${VELMORA_VERSION:=$(sed -n 's/^project(Velmora VERSION \([0-9.]*\).*/\1/p' "$e2e_repo/CMakeLists.txt")}"
+[ -n "$VELMORA_VERSION" ] || velmora_die "no project version in $e2e_repo/CMakeLists.txt"
+MAIN_TITLE="Velmora v$VELMORA_VERSION"  # the main window once started, and the lock window
+APP_TITLE=Velmora                       # the main window before that, and plain message boxes
+ABOUT_TITLE="关于 $APP_TITLE"
+PASSWORD_TITLE=更改密码
+PARAMETERS_TITLE=运行参数设置
+WARNING_TITLE=警告！
+NOTICE_TITLE=提示！
 
 SCENARIO=
 SESSION=
@@ -265,6 +276,19 @@ expect_exit() {
   [ "$expected" == any ] || expect_eq "exit code" "$VELMORA_EXIT_CODE" "$expected"
 }
 
+# A dialog whose `vd info` is INFO stands centred on the main window MAIN, to a pixel of rounding,
+# but never off the screen's top-left: the main window sits in that corner and is the smaller.
+expect_centred() {
+  local what=$1 info=$2 main=$3 dx dy dw dh mx my mw mh cx cy
+  IFS=, read -r dx dy dw dh <<<"$(field window "$info")"
+  IFS=, read -r mx my mw mh <<<"$(field window "$(vd info "$main")")"
+  cx=$((mx + (mw - dw) / 2)) cy=$((my + (mh - dh) / 2))
+  ((cx >= 0)) || cx=0
+  ((cy >= 0)) || cy=0
+  ((dx - cx >= -1 && dx - cx <= 1 && dy - cy >= -1 && dy - cy <= 1)) ||
+    e2e_fail "$what at $dx,$dy ${dw}x$dh, expected at $cx,$cy (centred on the main window at $mx,$my ${mw}x$mh)"
+}
+
 # Nothing but these files stays in the folder (no journal, no temporary file).
 expect_files() {
   local dir=$1 actual
@@ -274,3 +298,6 @@ expect_files() {
 }
 
 sha() { sha256sum "$1" | cut -d' ' -f1; }
+
+# Writes 8 KiB of bytes that are no SQLite file (nor any other) over FILE.
+write_junk() { python3 -c 'import sys; sys.stdout.buffer.write(bytes((i * 73 + 11) % 256 for i in range(8192)))' >"$1"; }

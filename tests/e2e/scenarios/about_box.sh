@@ -43,9 +43,9 @@ x86_64-w64-mingw32-gcc -O2 -mwindows -o "$probe" "$WORK/sysinfo-probe.c" || abor
 # Starts the program and opens the box from 帮助 → 关于我们; sets MAIN and ABOUT.
 open_about() {
   velmora_start
-  MAIN=$(vd wait-window "Velmora v1.5.2") || abort "no main window"
+  MAIN=$(vd wait-window "$MAIN_TITLE") || abort "no main window"
   vd choose "$MAIN" "帮助(&H)" "关于我们(&A)" || abort "cannot choose 关于我们(&A)"
-  ABOUT=$(vd wait-window "关于 Velmora") || abort "no window titled '关于 Velmora'"
+  ABOUT=$(vd wait-window "$ABOUT_TITLE") || abort "no window titled '$ABOUT_TITLE'"
   vd settle "$ABOUT" || say "warning: the about box did not settle"
 }
 
@@ -72,15 +72,7 @@ for expected in visible=1 enabled=1 topmost=1 caption=1 sysmenu=1 sizable=0 minb
   expect_field "about box ${expected%%=*}" "$info" "${expected%%=*}" "${expected#*=}"
 done
 expect_like "client area (x,y,w,h)" "$(field client "$info")" "*,*,382,263"
-# Centred on the main window, to a pixel of rounding, but kept on the screen: the main window
-# sits in the corner and is smaller than the box.
-IFS=, read -r ax ay aw ah <<<"$(field window "$info")"
-IFS=, read -r mx my mw mh <<<"$(field window "$(vd info "$MAIN")")"
-cx=$((mx + (mw - aw) / 2)) cy=$((my + (mh - ah) / 2))
-((cx < 0)) && cx=0
-((cy < 0)) && cy=0
-((ax - cx >= -1 && ax - cx <= 1 && ay - cy >= -1 && ay - cy <= 1)) ||
-  e2e_fail "about box at $ax,$ay ${aw}x$ah, expected at $cx,$cy (centred on the main window at $mx,$my ${mw}x$mh)"
+expect_centred "about box" "$info" "$MAIN"
 # Texts and places (client pixels at 96 dpi, twips / 15) of the fixed controls.
 declare -A place
 while IFS=$'\t' read -r _ _ _ visible rect text; do
@@ -88,8 +80,8 @@ while IFS=$'\t' read -r _ _ _ visible rect text; do
 done < <(vd children "$ABOUT")
 while IFS=$'\t' read -r text rect; do
   expect_eq "'$text' place (x,y,w,h)" "${place[$text]-missing}" "$rect"
-done <<'TEXTS'
-版本 1.5.2	70,48,259,15
+done <<TEXTS
+版本 $VELMORA_VERSION	70,48,259,15
 2006.3	312,24,49,17
 警告: 	8,208,34,15
 确定	267,199,100,23
@@ -105,7 +97,7 @@ shot about_box "$ABOUT"
 
 say "系统信息 without a PATH value"
 press_sysinfo
-box=$(vd msgbox "Velmora" --press none) || abort "no message box titled Velmora"
+box=$(vd msgbox "$APP_TITLE" --press none) || abort "no message box titled $APP_TITLE"
 expect_field "message" "$box" text "此时系统信息不可用"
 expect_eq "buttons" "$(fields button "$box")" "确定"
 expect_field "icon shown" "$box" icon 0
@@ -138,7 +130,7 @@ while read -r case program; do
   else
     e2e_fail "$win_program did not start"
   fi
-  vd msgbox "Velmora" --press none --timeout 1 >/dev/null 2>&1 && e2e_fail "a message box although the program started"
+  vd msgbox "$APP_TITLE" --press none --timeout 1 >/dev/null 2>&1 && e2e_fail "a message box although the program started"
   expect_field "about box after starting the program" "$(vd info "$ABOUT")" visible 1
   vd press "$ABOUT" 确定 >/dev/null || e2e_fail "确定 did not close the box"
   quit
@@ -167,7 +159,7 @@ if velmora_wait_file "$PROGRAM_DIR/probe/mail-probe.exe.ran" "$VELMORA_E2E_TIMEO
 else
   e2e_fail "the mailto handler did not start"
 fi
-vd msgbox "警告！" --press none --timeout 1 >/dev/null 2>&1 && e2e_fail "a warning although the handler started"
+vd msgbox "$WARNING_TITLE" --press none --timeout 1 >/dev/null 2>&1 && e2e_fail "a warning although the handler started"
 vd press "$ABOUT" 确定 >/dev/null || e2e_fail "确定 did not close the box"
 quit
 

@@ -4,7 +4,7 @@
 # password and opens with the new one, also after a restart. A stop.sys that may not be written
 # (immutable, since root writes through plain read-only permissions) is reported and left as it
 # was, and the old password still holds.
-source "$(dirname "$0")/../lib/scenario.sh"
+source "$(dirname "$0")/../lib/lock_steps.sh"
 scenario_begin change_password
 # An immutable stop.sys must lose the flag on every way out, or the session's copy cannot go.
 trap 'e2e_status=$?; [ -z "${STORE:-}" ] || chattr -i "$STORE" 2>/dev/null; (exit $e2e_status); e2e_on_exit' EXIT
@@ -13,7 +13,7 @@ new_password=n3w.Pass
 
 open_dialog() {
   vd choose "$main" "操作(&O)" "更改密码(&M)" || abort "cannot choose 更改密码(&M)"
-  dialog=$(vd wait-window "更改密码" --owner "$main") || abort "no dialog titled 更改密码"
+  dialog=$(vd wait-window "$PASSWORD_TITLE" --owner "$main") || abort "no dialog titled 更改密码"
 }
 
 # Types the three entries, each closed by Enter, and a last Enter on the focused OK button.
@@ -24,13 +24,12 @@ change_password() {
 
 # Locks with Ctrl+L, refuses $1, and unlocks with $2.
 lock_and_unlock() {
-  local old=$1 new=$2 lock label
-  vd keys "$main" ctrl+l >/dev/null || abort "cannot press Ctrl+L"
-  lock=$(vd wait-window "Velmora v1.5.2" --owner "$main") || abort "no lock window after Ctrl+L"
+  local old=$1 new=$2 lock band label
+  lock_with_ctrl_l "$main"
   vd keys "$lock" "text:$old" enter >/dev/null
-  vd wait-child "$lock" "密码错误，重输！" --visible ||
+  vd wait-child "$lock" "$WRONG" --visible ||
     e2e_fail "the old password $old was not refused in Label5"
-  label=$(vd child "$lock" "密码错误，重输！")
+  label=$(vd child "$lock" "$WRONG")
   expect_field "refusal place in the lock window (Label5)" "$label" rect 16,152,121,17
   vd info "$lock" >/dev/null || e2e_fail "the lock window closed on the old password"
   vd keys "$lock" $(printf 'backspace %.0s' $(seq ${#old})) "text:$new" enter >/dev/null
@@ -39,7 +38,7 @@ lock_and_unlock() {
 
 session_begin change
 velmora_start
-main=$(vd wait-window "Velmora v1.5.2") || abort "no main window"
+main=$(vd wait-window "$MAIN_TITLE") || abort "no main window"
 open_dialog
 
 info=$(vd info "$dialog")
@@ -48,15 +47,7 @@ for expected in visible=1 topmost=1 caption=1 sysmenu=1 sizable=0 minbox=0 maxbo
 done
 expect_field "dialog owner" "$info" owner "$main"
 expect_like "dialog client area (x,y,w,h)" "$(field client "$info")" "*,*,312,196"
-# Centred on the main window to a pixel of rounding, but kept on the screen: the main window sits
-# in the corner and is smaller than the dialog.
-IFS=, read -r dx dy dw dh <<<"$(field window "$info")"
-IFS=, read -r mx my mw mh <<<"$(field window "$(vd info "$main")")"
-cx=$((mx + (mw - dw) / 2)) cy=$((my + (mh - dh) / 2))
-((cx < 0)) && cx=0
-((cy < 0)) && cy=0
-((dx - cx >= -1 && dx - cx <= 1 && dy - cy >= -1 && dy - cy <= 1)) ||
-  e2e_fail "dialog at $dx,$dy ${dw}x$dh, expected at $cx,$cy (centred on the main window at $mx,$my ${mw}x$mh)"
+expect_centred "dialog" "$info" "$main"
 while IFS=$'\t' read -r text rect; do
   expect_field "$text place" "$(vd child "$dialog" "$text")" rect "$rect"
 done <<'CONTROLS'
@@ -70,7 +61,7 @@ CONTROLS
 
 say "a wrong current password: the boxes and the focus stay as they were"
 change_password "$new_password" "$new_password" wrong
-box=$(vd msgbox "警告！") || abort "no 警告！ box for a wrong current password"
+box=$(vd msgbox "$WARNING_TITLE") || abort "no 警告！ box for a wrong current password"
 expect_field "wrong current password" "$box" text "原密码错误！"
 vd info "$dialog" >/dev/null || abort "the dialog closed on a wrong current password"
 focus=$(vd focus "$dialog") || abort "no focus in the dialog after the refusal"
@@ -85,7 +76,7 @@ vd keys "$dialog" text:408317 >/dev/null
 expect_field "current password typed into Text3" "$(vd focus "$dialog")" length 6
 shot change_password "$dialog"
 vd keys "$dialog" enter enter >/dev/null
-box=$(vd msgbox "提示！") || abort "no 提示！ box after the change"
+box=$(vd msgbox "$NOTICE_TITLE") || abort "no 提示！ box after the change"
 expect_field "success message" "$box" text "密码成功更改，请牢记！"
 vd wait-gone "$dialog" || abort "the dialog stayed open after the change"
 
@@ -95,7 +86,7 @@ expect_exit 0
 
 say "restart: the new password still holds"
 velmora_start
-main=$(vd wait-window "Velmora v1.5.2") || abort "no main window after the restart"
+main=$(vd wait-window "$MAIN_TITLE") || abort "no main window after the restart"
 lock_and_unlock 408317 "$new_password"
 vd close "$main"
 expect_exit 0
@@ -105,10 +96,10 @@ session_begin read-only
 chattr +i "$STORE" || abort "cannot make stop.sys immutable"
 before=$(sha "$STORE")
 velmora_start
-main=$(vd wait-window "Velmora v1.5.2") || abort "no main window with a read-only stop.sys"
+main=$(vd wait-window "$MAIN_TITLE") || abort "no main window with a read-only stop.sys"
 open_dialog
 change_password "$new_password" "$new_password" 408317
-box=$(vd msgbox "警告！" --press none) || abort "no 警告！ box for a read-only stop.sys"
+box=$(vd msgbox "$WARNING_TITLE" --press none) || abort "no 警告！ box for a read-only stop.sys"
 expect_contains "read-only message" "$(field text "$box")" "密码未更改"
 expect_contains "read-only message" "$(field text "$box")" "只读"
 shot change_password-read-only "$(field hwnd "$box")"

@@ -10,7 +10,7 @@ damage() {
   local file=$2
   rm -f "$file"
   case $1 in
-    junk) python3 -c 'import sys; sys.stdout.buffer.write(bytes((i * 73 + 11) % 256 for i in range(8192)))' >"$file" ;;
+    junk) write_junk "$file" ;;
     empty) : >"$file" ;;
     foreign) python3 "$STORE_PY" foreign "$file" ;;
     # Our header and schema, but the table's pages are gone.
@@ -26,7 +26,7 @@ for case in junk empty foreign truncated old_release; do
   damage "$case" "$STORE" || abort "cannot write a $case stop.sys"
   before=$(sha "$STORE")
   velmora_start
-  box=$(vd msgbox "警告！" --press none) || abort "no message box titled 警告！ for a $case stop.sys"
+  box=$(vd msgbox "$WARNING_TITLE" --press none) || abort "no message box titled 警告！ for a $case stop.sys"
   text=$(field text "$box")
   expect_contains "message for a $case stop.sys" "$text" "无法使用"
   expect_contains "message for a $case stop.sys" "$text" 'C:\Velmora\stop.sys'

@@ -4,7 +4,7 @@
 # window holds the pointer in the band of its place. Then a change of DPI while windows are open
 # (WM_DPICHANGED, as a move to a monitor of another DPI would send): the main window and the lock
 # window are laid out again from their twips, and back. Screenshots: dpi-<dpi>-<window>.png.
-source "$(dirname "$0")/lock.sh"
+source "$(dirname "$0")/../lib/lock_steps.sh"
 scenario_begin dpi
 
 DPI=96
@@ -40,11 +40,11 @@ expect_layout() {
   vd fit "$window" >"$WORK/fit-$what-$DPI.txt" || e2e_fail "$what at $DPI dpi: a text does not fit its control"
 }
 
-# Places in twips, from the windows' designs.
+# The controls' places in twips, which are the same at every DPI.
 MAIN_LAYOUT=$'Image1\t840,240,3000,645\nImage2\t120,360,480,480\nImage7\t360,1320,900,900
 Image5\t1680,1320,900,900\nImage3\t3000,1320,900,900'
-ABOUT_LAYOUT=$'picIcon\t240,240,540,540\nImage1\t1440,0,3000,645\n2006.3\t4680,360,735,255
-版本 1.5.2\t1050,720,3885,225\n本软件受版权法保护，\t720,3120,1965,330\n确定\t4005,2985,1500,345
+ABOUT_LAYOUT=$'picIcon\t240,240,540,540\nImage1\t1440,0,3000,645\n2006.3\t4680,360,735,255\n'"版本 $VELMORA_VERSION"$'\t1050,720,3885,225
+本软件受版权法保护，\t720,3120,1965,330\n确定\t4005,2985,1500,345
 系统信息(&S)...\t4020,3435,1485,345'
 PARAMETERS_LAYOUT=$'程序运行后直接锁定\t240,240,2055,255\n允许Velmora屏幕保护　等待：\t240,1200,2775,255
 允许Windows屏幕保护与电源管理\t240,2160,3135,255\n5\t2880,1200,375,270\n应用\t960,2640,975,375
@@ -94,7 +94,7 @@ for DPI in 96 144; do
   velmora_wine reg add 'HKCU\Control Panel\Desktop' /v LogPixels /t REG_DWORD /d "$DPI" /f >/dev/null 2>&1 ||
     abort "cannot set LogPixels"
   velmora_start
-  main=$(vd wait-window "Velmora v1.5.2") || abort "no main window"
+  main=$(vd wait-window "$MAIN_TITLE") || abort "no main window"
   vd settle "$main" >/dev/null
   expect_layout main "$main" 4290 2520 "$MAIN_LAYOUT"
   shot "dpi-$DPI-main" "$main"
@@ -106,34 +106,32 @@ for DPI in 96 144; do
   pointer_at_twips "$main" 2250 2400
   vd wait-child "$main" Image3 --visible || e2e_fail "at $DPI dpi: the tile did not drop back"
 
-  open_menu "帮助(&H)" "关于我们(&A)" "关于 Velmora"
+  open_menu "帮助(&H)" "关于我们(&A)" "$ABOUT_TITLE"
   expect_layout about_box "$dialog" 5730 3945 "$ABOUT_LAYOUT"
   shot "dpi-$DPI-about_box" "$dialog"
   vd keys "$dialog" alt+s || abort "cannot press Alt+S"
-  box=$(vd msgbox Velmora --press none) || abort "no message box at $DPI dpi"
+  box=$(vd msgbox "$APP_TITLE" --press none) || abort "no message box at $DPI dpi"
   vd fit "$(field hwnd "$box")" >"$WORK/fit-message_box-$DPI.txt" ||
     e2e_fail "message box at $DPI dpi: a text does not fit"
   shot "dpi-$DPI-message_box" "$(field hwnd "$box")"
   vd press "$(field hwnd "$box")" ok >/dev/null || abort "cannot dismiss the message box"
-  close_dialog 关于
+  close_dialog "$ABOUT_TITLE"
 
-  open_menu "设置(&S)" "运行参数(&P)" 运行参数设置
+  open_menu "设置(&S)" "运行参数(&P)" "$PARAMETERS_TITLE"
   expect_layout run_parameters "$dialog" 4545 3225 "$PARAMETERS_LAYOUT"
   shot "dpi-$DPI-run_parameters" "$dialog"
-  close_dialog 运行参数设置
+  close_dialog "$PARAMETERS_TITLE"
 
-  open_menu "操作(&O)" "更改密码(&M)" 更改密码
+  open_menu "操作(&O)" "更改密码(&M)" "$PASSWORD_TITLE"
   vd keys "$dialog" text:abc >/dev/null
   expect_layout change_password "$dialog" 4680 2940 "$PASSWORD_LAYOUT"
   shot "dpi-$DPI-change_password" "$dialog"
-  close_dialog 更改密码
+  close_dialog "$PASSWORD_TITLE"
 
-  vd keys "$main" ctrl+l || abort "cannot press Ctrl+L"
-  lock=$(wait_lock "$main") || abort "no lock window at $DPI dpi"
+  lock_with_ctrl_l "$main"
   vd keys "$lock" text:123 enter >/dev/null
   vd wait-child "$lock" "$WRONG" --visible || e2e_fail "at $DPI dpi: no '$WRONG'"
   expect_layout lock "$lock" 4290 2820 "$LOCK_LAYOUT"
-  band=$(band_of "$lock")
   expect_clip "locked at $DPI dpi" "$band"
   expect_confined "locked at $DPI dpi" "$band"
   shot "dpi-$DPI-lock" "$lock"
@@ -141,8 +139,7 @@ for DPI in 96 144; do
 
   say "the screensaver at once: 屏保时间 0.4 is 0 whole minutes"
   python3 "$STORE_PY" set "$STORE" 屏保=1 屏保时间=0.4
-  vd keys "$main" ctrl+l || abort "cannot press Ctrl+L"
-  lock=$(wait_lock "$main") || abort "no lock window at $DPI dpi"
+  lock_with_ctrl_l "$main"
   saver=$(vd wait-window Form6 --owner "$lock") || abort "no screensaver at $DPI dpi"
   expect_field "screensaver at $DPI dpi: the whole screen" "$(vd info "$saver")" window 0,0,1024,768
   shot_burst "dpi-$DPI-screensaver"
@@ -152,15 +149,14 @@ done
 say "a change of DPI while the windows are open (the system at 96 dpi)"
 session_begin change
 velmora_start
-main=$(vd wait-window "Velmora v1.5.2") || abort "no main window"
+main=$(vd wait-window "$MAIN_TITLE") || abort "no main window"
 for DPI in 144 96; do
   vd dpi-change "$main" "$DPI" || abort "cannot change the main window's DPI to $DPI"
   vd settle "$main" >/dev/null
   expect_layout main_changed "$main" 4290 2520 "$MAIN_LAYOUT"
   shot "dpi-change-$DPI-main" "$main"
 done
-vd keys "$main" ctrl+l || abort "cannot press Ctrl+L"
-lock=$(wait_lock "$main") || abort "no lock window"
+lock_with_ctrl_l "$main"
 vd keys "$lock" text:123 enter >/dev/null
 vd wait-child "$lock" "$WRONG" --visible || e2e_fail "no '$WRONG'"
 for DPI in 144 96; do

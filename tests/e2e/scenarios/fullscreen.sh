@@ -9,7 +9,7 @@ while read -r case fullscreen zoomed; do
   session_begin "$case"
   python3 "$STORE_PY" set "$STORE" "全屏=$fullscreen" || abort "cannot set 全屏 in stop.sys"
   velmora_start
-  win=$(vd wait-window "Velmora v1.5.2") || abort "no window titled 'Velmora v1.5.2'"
+  win=$(vd wait-window "$MAIN_TITLE") || abort "no window titled '$MAIN_TITLE'"
   info=$(vd info "$win")
   expect_field "maximised" "$info" zoomed "$zoomed"
   expect_field "topmost" "$info" topmost 1

@@ -10,7 +10,7 @@
 # X11 Driver\UseXRandR=N. Without a window manager windows have no title bars and are not
 # maximised for real, so what shows is the covers' own rectangles.
 VELMORA_E2E_SCREEN=1824x768
-source "$(dirname "$0")/lock.sh"
+source "$(dirname "$0")/../lib/lock_steps.sh"
 scenario_begin fullscreen_monitors
 
 MONITOR_A=0,0,800,600
@@ -52,11 +52,10 @@ while read -r case fullscreen covers; do
     "$MONITOR_A $MONITOR_B "
   start_notepad
   velmora_start
-  main=$(vd wait-window "Velmora v1.5.2") || abort "no main window"
+  main=$(vd wait-window "$MAIN_TITLE") || abort "no main window"
   pid=$(field pid "$(vd info "$main")")
   expect_field "main window maximised" "$(vd info "$main")" zoomed "$fullscreen"
-  vd keys "$main" ctrl+l || abort "cannot type Ctrl+L into the main window"
-  lock=$(wait_lock "$main") || abort "no lock window"
+  lock_with_ctrl_l "$main"
   vd settle "$lock" >/dev/null
 
   # The z-order from the lock down: its covers come next, then everything else.
@@ -82,7 +81,6 @@ while read -r case fullscreen covers; do
   else
     [[ $colours == *$'\n'* ]] || e2e_fail "without 全屏 the second monitor shows Notepad and the desktop: $colours"
   fi
-  band=$(band_of "$lock")
   expect_locked "locked on two monitors" "$main" "$lock" "$band"
   expect_confined "locked on two monitors, towards the second monitor's corner" "$band"
 

@@ -9,10 +9,10 @@
 # Interactively the refusal can be retried, the pages speak Chinese, and the uninstaller removes
 # stop.sys when the user says yes.
 # The program itself runs from the install here, not from the harness's C:\Velmora.
-source "$(dirname "$0")/lock.sh"
+source "$(dirname "$0")/../lib/lock_steps.sh"
 scenario_begin installer
 
-: "${VELMORA_SETUP:=$e2e_repo/build/Velmora-1.5.2-setup.exe}"
+: "${VELMORA_SETUP:=$e2e_repo/build/Velmora-$VELMORA_VERSION-setup.exe}"
 [ -f "$VELMORA_SETUP" ] || velmora_die "no setup program at $VELMORA_SETUP (build first)"
 # Wine's menu builder would turn the Start-menu shortcut into a desktop entry on this machine.
 export WINEDLLOVERRIDES="$WINEDLLOVERRIDES;winemenubuilder.exe=d"
@@ -21,8 +21,8 @@ UNINSTALL_KEY='HKCU\Software\Microsoft\Windows\CurrentVersion\Uninstall\Velmora'
 RUN_KEY='HKCU\Software\Microsoft\Windows\CurrentVersion\Run'
 GUIDE=使用说明.txt
 REFUSED=2  # the exit code of a setup or uninstall that refuses to go on
-SETUP_TITLE="Velmora 1.5.2 安装"
-UNINSTALL_TITLE="Velmora 1.5.2 卸载"
+SETUP_TITLE="Velmora $VELMORA_VERSION 安装"
+UNINSTALL_TITLE="Velmora $VELMORA_VERSION 卸载"
 
 # ---- steps and checks ---------------------------------------------------------------------------
 
@@ -137,7 +137,7 @@ expect_installed() {
     expect_eq "$what: uninstall entry $name" "${entry[$name]-missing}" "$expected"
   done <<ENTRY
 DisplayName	Velmora
-DisplayVersion	1.5.2
+DisplayVersion	$VELMORA_VERSION
 Publisher	Velmora 工作室
 DisplayIcon	$INSTALLED_EXE_WIN,0
 InstallLocation	$INSTDIR_WIN
@@ -156,12 +156,11 @@ ENTRY
 # Starts the installed Velmora, locks it with Ctrl+L, refuses WRONG (if given) and unlocks it with
 # $PASSWORD, then exits it.
 installed_locks_and_unlocks() {
-  local wrong=${1:-} main lock
+  local wrong=${1:-} main lock band
   VELMORA_EXE_WIN=$INSTALLED_EXE_WIN velmora_start
-  main=$(vd wait-window "Velmora v1.5.2") || abort "the installed Velmora showed no main window"
-  vd keys "$main" ctrl+l || abort "cannot type Ctrl+L into the main window"
-  lock=$(wait_lock "$main") || abort "no lock window over the installed Velmora"
-  expect_locked "the installed Velmora locked" "$main" "$lock" "$(band_of "$lock")"
+  main=$(vd wait-window "$MAIN_TITLE") || abort "the installed Velmora showed no main window"
+  lock_with_ctrl_l "$main"
+  expect_locked "the installed Velmora locked" "$main" "$lock" "$band"
   [ -z "$wrong" ] || expect_wrong "$wrong at the installed Velmora's lock" "$lock" "text:$wrong" enter
   unlock_with enter "$main" "$lock"
   vd close "$main"
@@ -247,10 +246,8 @@ expect_eq "setup exit code" "$CODE" 0
 
 say "the installed Velmora, locked"
 VELMORA_EXE_WIN=$INSTALLED_EXE_WIN velmora_start
-main=$(vd wait-window "Velmora v1.5.2") || abort "the installed Velmora showed no main window"
-vd keys "$main" ctrl+l || abort "cannot type Ctrl+L into the main window"
-lock=$(wait_lock "$main") || abort "no lock window over the installed Velmora"
-band=$(band_of "$lock")
+main=$(vd wait-window "$MAIN_TITLE") || abort "the installed Velmora showed no main window"
+lock_with_ctrl_l "$main"
 # Its guardian runs beside it, from the same file, without the single-instance mutex.
 deadline=$(($(e2e_ms) + 10000))
 until guardian=$(guardian_pid) && [ -n "$guardian" ]; do
@@ -266,7 +263,7 @@ expect_exit 0
 
 say "a copy run from elsewhere (C:\\Velmora)"
 velmora_start
-main=$(vd wait-window "Velmora v1.5.2") || abort "no main window of the copy in C:\\Velmora"
+main=$(vd wait-window "$MAIN_TITLE") || abort "no main window of the copy in C:\\Velmora"
 expect_refused "a copy from elsewhere"
 expect_field "the copy from elsewhere still runs" "$(vd info "$main")" visible 1
 vd close "$main"
@@ -304,7 +301,7 @@ vd keys "$wizard" enter >/dev/null || abort "cannot press Enter in the setup win
 velmora_wait_exit "$setup_pid" "$VELMORA_E2E_TIMEOUT" || abort "setup still runs after 完成"
 expect_eq "interactive setup exit code" "$VELMORA_EXIT_CODE" 0
 expect_installed "interactive install" "$(sha "$VELMORA_WIN64_BIN/stop.sys")"
-main=$(vd wait-window "Velmora v1.5.2") || e2e_fail "the last page did not start Velmora"
+main=$(vd wait-window "$MAIN_TITLE") || e2e_fail "the last page did not start Velmora"
 vd close "$main"
 vd wait-gone "$main" || e2e_fail "Velmora started by setup did not close"
 

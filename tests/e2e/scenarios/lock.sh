@@ -3,149 +3,16 @@
 # screensaver flags are those of the lock; a wrong password is told in red; Alt+F4, WM_CLOSE from
 # another program to either window and Ctrl+L leave the machine locked; Alt+Enter and Enter with
 # the right password unlock and free everything again; a second lock opens with an empty box.
-# lock_startup.sh sources this file for its steps and checks.
-source "$(dirname "$0")/../lib/scenario.sh"
-
-PASSWORD=408317  # the initial password of a new stop.sys
-WRONG="密码错误，重输！"
-IFS=x read -r SCREEN_W SCREEN_H <<<"${VELMORA_E2E_SCREEN:-1024x768}"
-
-# The lock window: visible, titled "Velmora v1.5.2" like the main window, owned by it.
-wait_lock() { vd wait-window "Velmora v1.5.2" --owner "$1"; }
-
-# The clip band for the window's place now: 20 px inside its client area, which lies at the
-# bottom of the window rectangle (x,y,w,h), as "left,top,right,bottom".
-band_of() {
-  local info x y w h ch
-  info=$(vd info "$1") || return 1
-  IFS=, read -r x y w h <<<"$(field window "$info")"
-  IFS=, read -r _ _ _ ch <<<"$(field client "$info")"
-  echo "$((x + 20)),$((y + h - ch + 20)),$((x + w - 20)),$((y + h - 20))"
-}
-
-expect_clip() { expect_field "$1: pointer clip (left,top,right,bottom)" "$(vd clip)" clip "$2"; }
-
-expect_spi() {
-  local spi
-  spi=$(vd spi)
-  expect_field "$1: screensaver active (SPI 17)" "$spi" screensaver_active "$2"
-  expect_field "$1: screensaver running (SPI 97)" "$spi" screensaver_running "$3"
-}
-
-# Sends the pointer far to the bottom right (X Y, else near the screen's corner) and prints where
-# it ends up, as "x,y".
-pointer_after_escape() {
-  local x=${1:-$((SCREEN_W - 24))} y=${2:-$((SCREEN_H - 28))}
-  xdotool mousemove "$x" "$y"
-  vd move "$x" "$y" >/dev/null
-  field pos "$(vd cursor)"
-}
-
-# The pointer cannot leave the band "left,top,right,bottom" (right and bottom are outside it), not
-# even for the point X Y (default: see pointer_after_escape).
-expect_confined() {
-  local left top right bottom x y
-  IFS=, read -r left top right bottom <<<"$2"
-  IFS=, read -r x y <<<"$(pointer_after_escape "${3:-}" "${4:-}")"
-  ((x >= left && x < right && y >= top && y < bottom)) ||
-    e2e_fail "$1: the pointer got to $x,$y, outside the band $2"
-}
-
-# Empties the password box (one key first, so that the text changes: the change clears the red
-# line), waits until the red line is gone, types KEYS and expects the red line at Label5's place:
-# the lock window took every key up to the check and is still up.
-expect_wrong() {
-  local what=$1 lock=$2
-  shift 2
-  vd keys "$lock" text:0 back back back back back back back back back back back ||
-    abort "$what: cannot type into the lock window"
-  vd wait-child "$lock" "$WRONG" --gone || e2e_fail "$what: the red line stayed after the box changed"
-  vd keys "$lock" "$@" || abort "$what: cannot type into the lock window"
-  vd wait-child "$lock" "$WRONG" --visible || e2e_fail "$what: no '$WRONG' in the lock window"
-}
-
-# Still locked after something that must not unlock: the same lock window up in front (not
-# minimised), the main window disabled, the pointer held, the screensaver flag of the lock still up.
-expect_locked() {
-  local what=$1 main=$2 lock=$3 band=$4 info
-  info=$(vd info "$lock") || {
-    e2e_fail "$what: the lock window is gone"
-    return
-  }
-  expect_field "$what: lock window shown" "$info" visible 1
-  expect_field "$what: lock window not minimised" "$info" iconic 0
-  expect_field "$what: lock window in front" "$info" foreground 1
-  expect_field "$what: main window disabled" "$(vd info "$main")" enabled 0
-  expect_clip "$what" "$band"
-  expect_field "$what: screensaver running (SPI 97)" "$(vd spi)" screensaver_running 1
-}
-
-# The password box of a lock window.
-edit_of() { vd children "$1" | awk -F'\t' '$2 == "Edit" { print $1; exit }'; }
-
-# With `vd_background hotkeys hotkeys` running: types CHORDS... into WIN (or whatever is in front,
-# "-"), then Clear, the marker hot key, which fires once every key before it has been dealt with
-# (hot keys fire in the order of the keys); prints the hot keys that fired, on one line.
-fired_by_chords() {
-  local window=$1 from
-  shift
-  from=$(output_lines hotkeys)
-  vd keys "$window" "$@" vk:0x0c || abort "cannot type into $window"
-  wait_output hotkeys '^hotkey clear$' "$from" || abort "the marker hot key did not fire"
-  tail -n "+$((from + 1))" "$WORK/hotkeys.out" | sed -n 's/^hotkey //p' | tr '\n' ' ' | sed 's/ $//'
-}
-
-TOLD_PATTERN="锁定期间有 * 次错误的解锁尝试，最近一次在 [0-2][0-9]:[0-5][0-9]:[0-5][0-9]。"
-
-# Once the lock window is gone, the program either tells of wrong passwords in a 提示！ box or goes
-# on. Once it answers (inside the box's loop, or back in its own), OK is pressed on a box if one is
-# up, and its text is left in TOLD (empty: no box).
-take_told() {
-  local main=$1 pid box
-  TOLD=
-  pid=$(field pid "$(vd info "$main")") || return
-  for _ in 1 2; do
-    vd settle "$main" >/dev/null
-    box=$(vd windows --pid "$pid" | awk -F'\t' '$4 == "#32770" && $5 == "提示！" { print $1; exit }')
-    [ -z "$box" ] || break
-  done
-  [ -n "$box" ] || return 0
-  TOLD=$(field text "$(vd msgbox "提示！")") || e2e_fail "the 提示！ box after the unlock could not be read or closed"
-  expect_like "the box after the unlock" "$TOLD" "$TOLD_PATTERN"
-}
-
-# Types the right password with KEY (enter or alt+enter) and expects everything freed again; a box
-# telling of wrong passwords is closed (its text in TOLD).
-unlock_with() {
-  local key=$1 main=$2 lock=$3
-  vd keys "$lock" text:0 back back back back back back back back back back back "text:$PASSWORD" "$key" ||
-    abort "cannot type into the lock window"
-  vd wait-gone "$lock" || abort "$key with the right password did not unlock"
-  take_told "$main"
-  expect_clip "unlocked with $key" "0,0,$SCREEN_W,$SCREEN_H"
-  expect_eq "unlocked with $key: the pointer reaches the screen's corner" "$(pointer_after_escape)" \
-    "$((SCREEN_W - 24)),$((SCREEN_H - 28))"
-  expect_spi "unlocked with $key" 1 0
-  expect_field "unlocked with $key: main window enabled" "$(vd info "$main")" enabled 1
-  # The main window's handler goes on after the lock: a start-up lock sets the title only then.
-  expect_eq "unlocked with $key: the window titled 'Velmora v1.5.2'" "$(vd wait-window "Velmora v1.5.2" --timeout 5)" "$main"
-}
-
-count_forms() { vd windows --pid "$1" --visible | awk -F'\t' '$4 == "VelmoraForm"' | wc -l; }
-
-# Sourced by another lock scenario: the steps and checks only.
-[ "${BASH_SOURCE[0]}" == "$0" ] || return 0
-
+source "$(dirname "$0")/../lib/lock_steps.sh"
 scenario_begin lock
 
 # ---- Ctrl+L, with win屏保 off: everything that must not unlock, then Alt+Enter and Enter --------
 session_begin ctrl_l
 python3 "$STORE_PY" set "$STORE" win屏保=0
 velmora_start
-main=$(vd wait-window "Velmora v1.5.2") || abort "no main window"
+main=$(vd wait-window "$MAIN_TITLE") || abort "no main window"
 expect_spi "before the lock" 1 0
-vd keys "$main" ctrl+l || abort "cannot type Ctrl+L into the main window"
-lock=$(wait_lock "$main") || abort "no lock window over the main window"
+lock_with_ctrl_l "$main"
 pid=$(field pid "$(vd info "$main")")
 info=$(vd info "$lock")
 expect_field "lock window topmost" "$info" topmost 1
@@ -153,7 +20,6 @@ expect_field "lock window in front" "$info" foreground 1
 expect_field "lock window caption" "$info" caption 1
 expect_field "lock window has no control box" "$info" sysmenu 0
 expect_field "main window disabled under the lock" "$(vd info "$main")" enabled 0
-band=$(band_of "$lock")
 expect_clip "locked" "$band"
 expect_confined "locked" "$band"
 expect_spi "locked with win屏保=0" 0 1
@@ -179,8 +45,7 @@ expect_wrong "a wrong password with Alt+Enter" "$lock" text:000 alt+enter
 unlock_with alt+enter "$main" "$lock"
 
 say "a second lock opens empty"
-vd keys "$main" ctrl+l || abort "cannot type Ctrl+L into the main window"
-lock=$(wait_lock "$main") || abort "no lock window over the main window"
+lock_with_ctrl_l "$main"
 expect_eq "red line of a new lock" "$(vd children "$lock" | awk -F'\t' '$5 ~ /^16,152,/ {print "[" $6 "]"}')" "[]"
 vd keys "$lock" enter || abort "cannot type into the lock window"
 vd wait-child "$lock" "$WRONG" --visible >/dev/null ||

@@ -7,7 +7,7 @@
 # wrong password refused; a lock window taken down opens again at once, on the same password,
 # with the system and the keyboard still held. The right password unlocks, and only then the program tells of the
 # wrong ones typed more than 30 seconds before it.
-source "$(dirname "$0")/lock.sh"
+source "$(dirname "$0")/../lib/lock_steps.sh"
 scenario_begin lock_attacks
 
 ATTEMPTS=0  # wrong passwords typed so far
@@ -37,11 +37,9 @@ expect_held() {
 
 session_begin attacks
 velmora_start
-main=$(vd wait-window "Velmora v1.5.2") || abort "no main window"
-vd keys "$main" ctrl+l || abort "cannot type Ctrl+L into the main window"
-lock=$(wait_lock "$main") || abort "no lock window over the main window"
+main=$(vd wait-window "$MAIN_TITLE") || abort "no main window"
+lock_with_ctrl_l "$main"
 PLACE=$(field window "$(vd info "$lock")")
-band=$(band_of "$lock")
 expect_held "the lock as it opened"
 
 say "moved and sized by another program"

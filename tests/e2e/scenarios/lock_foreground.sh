@@ -7,7 +7,7 @@
 #
 # Wine lets any program take the foreground, so the program here takes it by itself (on Windows
 # only a program the user works with may); what the lock does about it is the same.
-source "$(dirname "$0")/lock.sh"
+source "$(dirname "$0")/../lib/lock_steps.sh"
 scenario_begin lock_foreground
 
 # Starts the other program and waits until it holds the foreground; prints its window and box.
@@ -25,10 +25,8 @@ editor_text() { vd children "$editor" | awk -F'\t' -v box="$box" '$1 == box { pr
 session_begin lock
 python3 "$STORE_PY" set "$STORE" win屏保=1
 velmora_start
-main=$(vd wait-window "Velmora v1.5.2") || abort "no main window"
-vd keys "$main" ctrl+l || abort "cannot type Ctrl+L into the main window"
-lock=$(wait_lock "$main") || abort "no lock window over the main window"
-band=$(band_of "$lock")
+main=$(vd wait-window "$MAIN_TITLE") || abort "no main window"
+lock_with_ctrl_l "$main"
 say "waiting for the clicks to stop (3 idle seconds)"
 vd wait-idle 1500 >/dev/null || abort "the clicks did not stop"
 start_editor
@@ -54,9 +52,8 @@ expect_exit 0
 session_begin screensaver
 python3 "$STORE_PY" set "$STORE" win屏保=1 屏保=1 屏保时间=0.4
 velmora_start
-main=$(vd wait-window "Velmora v1.5.2") || abort "no main window"
-vd keys "$main" ctrl+l || abort "cannot type Ctrl+L into the main window"
-lock=$(wait_lock "$main") || abort "no lock window over the main window"
+main=$(vd wait-window "$MAIN_TITLE") || abort "no main window"
+lock_with_ctrl_l "$main"
 saver=$(vd wait-window Form6 --owner "$lock") || abort "no screensaver"
 say "waiting for the clicks to stop (3 idle seconds)"
 vd wait-idle 1500 >/dev/null || abort "the clicks did not stop"

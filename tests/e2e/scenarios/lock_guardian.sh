@@ -7,7 +7,7 @@
 # output says it asked). A guardian ended is started again within two seconds; one started by hand
 # with a real guardian's arguments refers to nothing and ends; a session's end told by another
 # program ends nothing. After every unlock no guardian is left.
-source "$(dirname "$0")/lock.sh"
+source "$(dirname "$0")/../lib/lock_steps.sh"
 scenario_begin lock_guardian
 
 # The processes of Velmora.exe by role, one "role pid parent" a line, roles sorted.
@@ -43,7 +43,7 @@ wait_roles() {
 
 # Locks with Ctrl+L; sets MAIN, LOCK and BAND.
 lock_now() {
-  MAIN=$(vd wait-window "Velmora v1.5.2") || abort "no main window"
+  MAIN=$(vd wait-window "$MAIN_TITLE") || abort "no main window"
   vd keys "$MAIN" ctrl+l || abort "cannot type Ctrl+L into the main window"
   LOCK=$(wait_lock "$MAIN") || abort "no lock window over the main window"
   BAND=$(band_of "$LOCK")
@@ -65,7 +65,7 @@ expect_outside_tree() {
 expect_lock_back() {
   local what=$1 seconds=$2 started=$3 took
   vd wait-gone "$LOCK" --timeout "$seconds" || e2e_fail "$what: the old lock window is still there"
-  MAIN=$(vd wait-window "Velmora" --timeout $((seconds + 10))) || abort "$what: no main window came back"
+  MAIN=$(vd wait-window "$APP_TITLE" --timeout $((seconds + 10))) || abort "$what: no main window came back"
   LOCK=$(wait_lock "$MAIN") || abort "$what: no lock window came back"
   took=$(($(e2e_ms) - started))
   say "$what: the lock was back after $took ms"
@@ -171,7 +171,7 @@ grep -q $'\t''Velmora guardian: the locker ended, exit code 0xC0000005$' "$WORK/
 vd keys "$LOCK" text:408317 enter || abort "cannot type into the lock window"
 vd wait-gone "$LOCK" || abort "the right password did not unlock the lock taken over"
 expect_eq "after the unlock: Velmora's processes" "$(roles)" "takeover"
-expect_field "the store told after the unlock" "$(vd msgbox "警告！")" text "程序运行所需文件丢失，请重新安装！"
+expect_field "the store told after the unlock" "$(vd msgbox "$WARNING_TITLE")" text "程序运行所需文件丢失，请重新安装！"
 wait_roles "" 10 || e2e_fail "Velmora.exe still runs after telling the store is missing: $(roles)"
 
 # ---- stopped for good (SIGSTOP of its Wine process) ----------------------------------------------

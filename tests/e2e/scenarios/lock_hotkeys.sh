@@ -6,7 +6,7 @@
 #
 # The hot keys' program also has a hot key on Clear, a key the lock lets through: its firing marks
 # that every key typed before it has been dealt with (hot keys fire in the order of the keys).
-source "$(dirname "$0")/lock.sh"
+source "$(dirname "$0")/../lib/lock_steps.sh"
 scenario_begin lock_hotkeys
 
 CHORDS=(ctrl+alt+k ctrl+ralt+k f9)
@@ -14,14 +14,12 @@ CHORDS=(ctrl+alt+k ctrl+ralt+k f9)
 # ---- hot keys and application commands -----------------------------------------------------------
 session_begin hotkeys
 velmora_start
-main=$(vd wait-window "Velmora v1.5.2") || abort "no main window"
+main=$(vd wait-window "$MAIN_TITLE") || abort "no main window"
 vd_background hotkeys hotkeys --for 300
 wait_output hotkeys '^ready$' || abort "the hot keys could not be registered: $(cat "$WORK/hotkeys.out")"
 expect_eq "hot keys before the lock" "$(fired_by_chords "$main" "${CHORDS[@]}")" "ctrl+alt+k ctrl+alt+k f9 clear"
 
-vd keys "$main" ctrl+l || abort "cannot type Ctrl+L into the main window"
-lock=$(wait_lock "$main") || abort "no lock window over the main window"
-band=$(band_of "$lock")
+lock_with_ctrl_l "$main"
 expect_eq "hot keys while locked" "$(fired_by_chords "$lock" "${CHORDS[@]}")" "clear"
 expect_locked "after the hot keys" "$main" "$lock" "$band"
 expect_wrong "after the hot keys" "$lock" text:1 enter
@@ -62,9 +60,8 @@ session_begin altgr
 setxkbmap -display "$DISPLAY" -layout de || abort "cannot set a German keyboard layout"
 python3 "$STORE_PY" password "$STORE" 'Ab@{3!'
 velmora_start
-main=$(vd wait-window "Velmora v1.5.2") || abort "no main window"
-vd keys "$main" ctrl+l || abort "cannot type Ctrl+L into the main window"
-lock=$(wait_lock "$main") || abort "no lock window over the main window"
+main=$(vd wait-window "$MAIN_TITLE") || abort "no main window"
+lock_with_ctrl_l "$main"
 vd keys "$lock" text:0 back || abort "cannot type into the lock window"
 # X keycodes of a pc105 keyboard: left Shift 50, A 38, B 56, right Alt (AltGr) 108, Q 24, 7 16,
 # 3 12, 1 10, Enter 36. "Ab@{3!" then Enter.

@@ -9,7 +9,7 @@
 # key on to the older ones, so the witness sees exactly the keys the lock lets through. A marker
 # key after each chord marks where the chord's keys end: Clear (the keypad's 5 without Num Lock),
 # which the lock lets through and which types nothing.
-source "$(dirname "$0")/lock.sh"
+source "$(dirname "$0")/../lib/lock_steps.sh"
 scenario_begin lock_keys
 
 MARKER=0x0c
@@ -50,12 +50,10 @@ witness_downs() {
 
 session_begin keys
 velmora_start
-main=$(vd wait-window "Velmora v1.5.2") || abort "no main window"
+main=$(vd wait-window "$MAIN_TITLE") || abort "no main window"
 vd_background witness witness --for 300
 wait_output witness '^ready$' || abort "the witness hook did not start: $(cat "$WORK/witness.out")"
-vd keys "$main" ctrl+l || abort "cannot type Ctrl+L into the main window"
-lock=$(wait_lock "$main") || abort "no lock window over the main window"
-band=$(band_of "$lock")
+lock_with_ctrl_l "$main"
 
 say "switching keys while locked: only their modifiers get through"
 expect_witnessed "locked" "$lock" <<'KEYS'

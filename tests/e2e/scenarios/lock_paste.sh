@@ -4,23 +4,17 @@
 # kept: a new password of ten characters pasted with more into the change-password dialog opens
 # the lock when typed alone, and pasted into the lock window with thousands more it opens the lock
 # as well; pasted after typed characters it does not.
-source "$(dirname "$0")/lock.sh"
+source "$(dirname "$0")/../lib/lock_steps.sh"
 scenario_begin lock_paste
 
 NEW=锁Ab3中文x9Z好    # ten characters
 EXTRA=多余的字y
 LONG=$NEW$(printf '408317%.0s' $(seq 700))  # and 4200 characters more
 
-# Empties the lock window's box and waits until the red line is gone (see expect_wrong).
-empty_box() {
-  vd keys "$1" text:0 back back back back back back back back back back back || abort "cannot type into the lock window"
-  vd wait-child "$1" "$WRONG" --gone || e2e_fail "the red line stayed after the box changed"
-}
-
 # Pastes with WM_PASTE into the lock window's box, presses Enter and expects the refusal.
 expect_paste_refused() {
   local what=$1 lock=$2
-  empty_box "$lock"
+  empty_box "$lock" "$what"
   vd post "$(edit_of "$lock")" WM_PASTE >/dev/null || e2e_fail "$what: WM_PASTE did not go out"
   vd keys "$lock" enter || abort "cannot type into the lock window"
   vd wait-child "$lock" "$WRONG" --visible || e2e_fail "$what: no '$WRONG' in the lock window"
@@ -28,20 +22,18 @@ expect_paste_refused() {
 
 session_begin paste
 velmora_start
-main=$(vd wait-window "Velmora v1.5.2") || abort "no main window"
+main=$(vd wait-window "$MAIN_TITLE") || abort "no main window"
 
 say "a new password of ten characters pasted with more into the change-password dialog"
 vd clipboard "$NEW$EXTRA" || abort "cannot set the clipboard"
 vd choose "$main" "操作(&O)" "更改密码(&M)" || abort "cannot choose 更改密码(&M)"
-dialog=$(vd wait-window "更改密码" --owner "$main") || abort "no dialog titled 更改密码"
+dialog=$(vd wait-window "$PASSWORD_TITLE" --owner "$main") || abort "no dialog titled 更改密码"
 vd keys "$dialog" ctrl+v enter ctrl+v enter "text:$PASSWORD" enter enter >/dev/null || abort "cannot type into the dialog"
-box=$(vd msgbox "提示！") || abort "no 提示！ box after the change"
+box=$(vd msgbox "$NOTICE_TITLE") || abort "no 提示！ box after the change"
 expect_field "message after the pasted change" "$box" text "密码成功更改，请牢记！"
 vd wait-gone "$dialog" || abort "the dialog stayed open after the change"
 
-vd keys "$main" ctrl+l || abort "cannot type Ctrl+L into the main window"
-lock=$(wait_lock "$main") || abort "no lock window over the main window"
-band=$(band_of "$lock")
+lock_with_ctrl_l "$main"
 
 say "Chinese text pasted into the lock window, and the new password after typed characters"
 vd clipboard 一二三四五六七八九十百千万 || abort "cannot set the clipboard"
@@ -57,8 +49,7 @@ PASSWORD=$NEW
 unlock_with enter "$main" "$lock"
 
 say "the new password pasted with 4200 characters more into the lock window: the box kept ten"
-vd keys "$main" ctrl+l || abort "cannot type Ctrl+L into the main window"
-lock=$(wait_lock "$main") || abort "no lock window over the main window"
+lock_with_ctrl_l "$main"
 vd clipboard "$LONG" || abort "cannot set the clipboard"
 vd post "$(edit_of "$lock")" WM_PASTE >/dev/null || e2e_fail "WM_PASTE did not go out"
 vd keys "$lock" enter || abort "cannot type into the lock window"

@@ -4,16 +4,14 @@
 # lock window outright, a topmost pop-up over it, a second start of Velmora. After each, the same
 # lock window is up in front, the pointer held in its band, a wrong password refused; at the end
 # the right one unlocks.
-source "$(dirname "$0")/lock.sh"
+source "$(dirname "$0")/../lib/lock_steps.sh"
 scenario_begin lock_requests
 
 session_begin requests
 velmora_start
-main=$(vd wait-window "Velmora v1.5.2") || abort "no main window"
-vd keys "$main" ctrl+l || abort "cannot type Ctrl+L into the main window"
-lock=$(wait_lock "$main") || abort "no lock window over the main window"
+main=$(vd wait-window "$MAIN_TITLE") || abort "no main window"
+lock_with_ctrl_l "$main"
 pid=$(field pid "$(vd info "$main")")
-band=$(band_of "$lock")
 
 # Each message goes to a window of the program (or its thread) from vdrive's process; the keys
 # typed next come after it in the program's queue, so the refusal is the answer of a lock that

@@ -8,15 +8,13 @@
 # own renewal every few seconds, then installs its hook anew, posts the message, and passes only
 # when the lock's hook was newest again within half a period of its last renewal: the periodic
 # renewal cannot be what passes it.
-source "$(dirname "$0")/lock.sh"
+source "$(dirname "$0")/../lib/lock_steps.sh"
 scenario_begin lock_resume
 
 session_begin resume
 velmora_start
-main=$(vd wait-window "Velmora v1.5.2") || abort "no main window"
-vd keys "$main" ctrl+l || abort "cannot type Ctrl+L into the main window"
-lock=$(wait_lock "$main") || abort "no lock window over the main window"
-band=$(band_of "$lock")
+main=$(vd wait-window "$MAIN_TITLE") || abort "no main window"
+lock_with_ctrl_l "$main"
 
 while IFS='|' read -r what message wparam; do
   say "$what"

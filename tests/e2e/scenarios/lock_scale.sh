@@ -3,7 +3,7 @@
 # held in the band 20 pixels inside the lock window, read from outside, however far the window
 # stands from the screen's corner: 200 % (192 dpi) on 1920 x 1080, 175 % (168 dpi) on 2560 x 1440.
 VELMORA_E2E_SCREEN=2560x1440  # X screen large enough for every Wine desktop below
-source "$(dirname "$0")/lock.sh"
+source "$(dirname "$0")/../lib/lock_steps.sh"
 scenario_begin lock_scale
 
 while read -r dpi screen; do
@@ -16,17 +16,15 @@ while read -r dpi screen; do
   IFS=x read -r SCREEN_W SCREEN_H <<<"$screen"
   python3 "$STORE_PY" set "$STORE" 全屏=1
   velmora_start
-  main=$(vd wait-window "Velmora v1.5.2") || abort "no main window"
+  main=$(vd wait-window "$MAIN_TITLE") || abort "no main window"
   expect_field "$dpi dpi: main window full screen" "$(vd info "$main")" zoomed 1
-  vd keys "$main" ctrl+l || abort "cannot type Ctrl+L into the main window"
-  lock=$(wait_lock "$main") || abort "no lock window at $dpi dpi"
+  lock_with_ctrl_l "$main"
 
   info=$(vd info "$lock")
   IFS=, read -r x y w h <<<"$(field window "$info")"
   IFS=, read -r _ cy _ _ <<<"$(field client "$info")"
   say "$dpi dpi on $screen: the lock window at $x,$y, ${w}x$h"
   ((x > SCREEN_W / 4 && y > SCREEN_H / 4)) || e2e_fail "$dpi dpi: the lock window is not far from the corner: $x,$y"
-  band=$(band_of "$lock")
   clip=$(field clip "$(vd clip)")
   expect_eq "$dpi dpi: pointer clip (left,top,right,bottom)" "$clip" "$band"
   IFS=, read -r left top right bottom <<<"$clip"

@@ -10,22 +10,19 @@
 # (SQLite shares the file for writing). Renaming a file over it or deleting it is refused under
 # Wine, as under Windows, while the program holds it open; done from outside Wine, the program
 # would read on through its open handle. Permissions prove nothing here: root ignores them.
-source "$(dirname "$0")/lock.sh"
+source "$(dirname "$0")/../lib/lock_steps.sh"
 scenario_begin lock_store
 
 while IFS='|' read -r case reason; do
   session_begin "$case"
   velmora_start
-  main=$(vd wait-window "Velmora v1.5.2") || abort "no main window"
+  main=$(vd wait-window "$MAIN_TITLE") || abort "no main window"
   pid=$(field pid "$(vd info "$main")")
-  vd keys "$main" ctrl+l || abort "cannot type Ctrl+L into the main window"
-  lock=$(wait_lock "$main") || abort "no lock window over the main window"
-  band=$(band_of "$lock")
+  lock_with_ctrl_l "$main"
 
   say "stop.sys spoiled under the lock: $case"
   case $case in
-    junk) python3 -c 'import sys; sys.stdout.buffer.write(bytes((i * 73 + 11) % 256 for i in range(8192)))' \
-      >"$STORE" || abort "cannot write garbage into stop.sys" ;;
+    junk) write_junk "$STORE" || abort "cannot write garbage into stop.sys" ;;
     held)
       vd_background holder lock-file 'C:\Velmora\stop.sys' --for 300
       wait_output holder '^locked=1$' || abort "cannot hold stop.sys: $(cat "$WORK/holder.out")"
@@ -39,21 +36,21 @@ while IFS='|' read -r case reason; do
 
   say "what reads the store afterwards tells the fault"
   vd choose "$main" "设置(&S)" "运行参数(&P)" || abort "cannot choose 运行参数(&P)"
-  text=$(field text "$(vd msgbox "警告！")") || abort "$case: no 警告！ box for the run parameters"
+  text=$(field text "$(vd msgbox "$WARNING_TITLE")") || abort "$case: no 警告！ box for the run parameters"
   expect_eq "$case: run parameters" "$text" $'运行参数无法读取：\nC:\\Velmora\\stop.sys\n'"$reason"
-  vd wait-gone "运行参数设置" || e2e_fail "$case: the run-parameters dialog stayed open"
+  vd wait-gone "$PARAMETERS_TITLE" || e2e_fail "$case: the run-parameters dialog stayed open"
 
   vd choose "$main" "操作(&O)" "更改密码(&M)" || abort "cannot choose 更改密码(&M)"
-  dialog=$(vd wait-window "更改密码" --owner "$main") || abort "no dialog titled 更改密码"
+  dialog=$(vd wait-window "$PASSWORD_TITLE" --owner "$main") || abort "no dialog titled 更改密码"
   vd keys "$dialog" text:n3w.Pass enter text:n3w.Pass enter "text:$PASSWORD" enter enter >/dev/null ||
     abort "cannot type into the dialog"
-  text=$(field text "$(vd msgbox "警告！")") || abort "$case: no 警告！ box for the change of password"
+  text=$(field text "$(vd msgbox "$WARNING_TITLE")") || abort "$case: no 警告！ box for the change of password"
   expect_eq "$case: change of password" "$text" $'密码未更改，设置文件无法使用：\nC:\\Velmora\\stop.sys\n'"$reason"
   vd close "$dialog"
   vd wait-gone "$dialog" || abort "the close box did not close the dialog"
 
   vd keys "$main" ctrl+l || abort "cannot type Ctrl+L into the main window"
-  box=$(vd msgbox "警告！" --press none) || abort "$case: no 警告！ box for a new lock"
+  box=$(vd msgbox "$WARNING_TITLE" --press none) || abort "$case: no 警告！ box for a new lock"
   expect_field "$case: a new lock" "$box" text $'无法加锁，设置文件无法使用：\nC:\\Velmora\\stop.sys\n'"$reason"
   expect_field "$case: the refusal in front" "$(vd foreground)" hwnd "$(field hwnd "$box")"
   expect_eq "$case: windows of the program with the refusal up, shown or not" \
@@ -70,8 +67,7 @@ while IFS='|' read -r case reason; do
   if [ "$case" == held ]; then
     say "the other program lets go"
     vd_background_end holder
-    vd keys "$main" ctrl+l || abort "cannot type Ctrl+L into the main window"
-    lock=$(wait_lock "$main") || abort "no lock window once stop.sys was free again"
+    lock_with_ctrl_l "$main"
     expect_wrong "once stop.sys was free again" "$lock" text:1 enter
     unlock_with enter "$main" "$lock"
   fi

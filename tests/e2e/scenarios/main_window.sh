@@ -8,7 +8,7 @@ scenario_begin main_window
 session_begin default
 store_before=$(sha "$STORE")
 velmora_start
-win=$(vd wait-window "Velmora v1.5.2") || abort "no window titled 'Velmora v1.5.2'"
+win=$(vd wait-window "$MAIN_TITLE") || abort "no window titled '$MAIN_TITLE'"
 
 info=$(vd info "$win")
 for expected in visible=1 enabled=1 zoomed=0 iconic=0 topmost=1 caption=1 sysmenu=1 sizable=0 minbox=0 maxbox=0; do

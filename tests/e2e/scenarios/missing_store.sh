@@ -6,7 +6,7 @@ scenario_begin missing_store
 
 session_begin no-store --no-store
 velmora_start
-box=$(vd msgbox "警告！" --press none) || abort "no message box titled 警告！"
+box=$(vd msgbox "$WARNING_TITLE" --press none) || abort "no message box titled 警告！"
 expect_field "message" "$box" text "程序运行所需文件丢失，请重新安装！"
 expect_eq "buttons" "$(fields button "$box")" "确定"
 expect_field "icon shown" "$box" icon 0

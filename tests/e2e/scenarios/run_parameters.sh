@@ -8,7 +8,6 @@
 source "$(dirname "$0")/../lib/scenario.sh"
 scenario_begin run_parameters
 
-TITLE=运行参数设置
 RUN_KEY='Software\Microsoft\Windows\CurrentVersion\Run'
 APPROVED_KEY='HKCU\Software\Microsoft\Windows\CurrentVersion\Explorer\StartupApproved\Run'
 
@@ -20,7 +19,7 @@ declare -A at=(
 )
 
 # Clicks a control of the dialog: a check box on its box, anything else in its right half (the
-# left edge of Text1 lies under Check4 in the design).
+# left edge of Text1 lies under Check4: the two overlap in the dialog as laid out).
 click_control() {
   local x y w h sx sy px
   IFS=, read -r x y w h <<<"${at[$1]}"
@@ -76,7 +75,7 @@ apply_quietly() {
 
 open_dialog() {
   vd choose "$win" "设置(&S)" "运行参数(&P)" || abort "cannot choose 运行参数(&P)"
-  dlg=$(vd wait-window "$TITLE") || abort "no window titled '$TITLE'"
+  dlg=$(vd wait-window "$PARAMETERS_TITLE") || abort "no window titled '$PARAMETERS_TITLE'"
   vd settle "$dlg" >/dev/null
 }
 
@@ -86,7 +85,7 @@ session_begin apply
 velmora_wine reg add "HKCU\\$RUN_KEY" /v Velmora /d '"C:\Velmora\Velmora.exe"' /f >/dev/null ||
   abort "cannot set the current user's autorun value"
 velmora_start
-win=$(vd wait-window "Velmora v1.5.2") || abort "no window titled 'Velmora v1.5.2'"
+win=$(vd wait-window "$MAIN_TITLE") || abort "no window titled '$MAIN_TITLE'"
 expect_eq "autorun value before any Apply" "$(autorun)" absent
 
 open_dialog
@@ -95,15 +94,7 @@ for expected in visible=1 topmost=1 caption=1 sysmenu=1 sizable=0 minbox=0 maxbo
   expect_field "dialog ${expected%%=*}" "$info" "${expected%%=*}" "${expected#*=}"
 done
 expect_like "dialog client area" "$(field client "$info")" "*,*,303,215"
-# Centred on the main window (give or take a pixel), but never off the screen's top-left: the
-# dialog is larger than the main window in its corner.
-IFS=, read -r mx my mw mh <<<"$(field window "$(vd info "$win")")"
-IFS=, read -r dx dy dw dh <<<"$(field window "$info")"
-cx=$((mx + (mw - dw) / 2)) cy=$((my + (mh - dh) / 2))
-((cx < 0)) && cx=0
-((cy < 0)) && cy=0
-((dx - cx <= 1 && cx - dx <= 1 && dy - cy <= 1 && cy - dy <= 1)) ||
-  e2e_fail "dialog at $dx,$dy (${dw}x$dh) is not centred on the main window at $mx,$my (${mw}x$mh)"
+expect_centred "dialog" "$info" "$win"
 
 declare -A seen
 while IFS=$'\t' read -r _ class _ visible rect text; do
@@ -150,7 +141,7 @@ say "minutes 0: refused, nothing written"
 store_before=$(sha "$STORE")
 type_minutes Text1 0
 click_control Command1
-box=$(vd msgbox 提示！ --press none) || abort "no 提示！ box for minutes 0"
+box=$(vd msgbox "$NOTICE_TITLE" --press none) || abort "no 提示！ box for minutes 0"
 expect_field "refusal text" "$box" text "等待时间不能少于1分钟！"
 expect_field "refusal icon" "$box" icon 0
 expect_eq "refusal buttons" "$(fields button "$box")" "确定"
@@ -198,7 +189,7 @@ folder='程序 한글'
 mv "$PROGRAM_DIR" "$WINEPREFIX/drive_c/$folder" || abort "cannot move the program to C:\\$folder"
 STORE="$WINEPREFIX/drive_c/$folder/stop.sys"
 VELMORA_EXE_WIN="C:\\$folder\\Velmora.exe" velmora_start
-win=$(vd wait-window "Velmora v1.5.2") || abort "no main window from C:\\$folder"
+win=$(vd wait-window "$MAIN_TITLE") || abort "no main window from C:\\$folder"
 open_dialog
 click_control Check2
 click_control Command1
@@ -217,11 +208,11 @@ say "the machine-wide Run key may not be written: the current user's entry, told
 session_begin standard_user
 vd deny-write "HKLM\\$RUN_KEY" || abort "cannot deny writes to the machine-wide Run key"
 velmora_start
-win=$(vd wait-window "Velmora v1.5.2") || abort "no main window"
+win=$(vd wait-window "$MAIN_TITLE") || abort "no main window"
 open_dialog
 click_control Check2
 click_control Command1
-box=$(vd msgbox 提示！ --press none) || abort "no 提示！ box for the current user's entry"
+box=$(vd msgbox "$NOTICE_TITLE" --press none) || abort "no 提示！ box for the current user's entry"
 expect_contains "notice" "$(field text "$box")" "Velmora 将只在当前用户登录 Windows 时自动运行。"
 shot run_parameters-this_user_only "$(field hwnd "$box")"
 vd press "$(field hwnd "$box")" ok >/dev/null || abort "cannot dismiss the 提示！ box"
@@ -243,7 +234,7 @@ velmora_wine reg add "$APPROVED_KEY" /v Velmora /t REG_BINARY /d 030000000000000
   abort "cannot mark the entry switched off"
 click_control Check2
 click_control Command1
-box=$(vd msgbox 提示！ --press none) || abort "no 提示！ box for an entry switched off"
+box=$(vd msgbox "$NOTICE_TITLE" --press none) || abort "no 提示！ box for an entry switched off"
 expect_contains "notice" "$(field text "$box")" "任务管理器"
 vd press "$(field hwnd "$box")" ok >/dev/null || abort "cannot dismiss the 提示！ box"
 expect_eq "current user's value" "$(autorun HKCU)" '"C:\Velmora\Velmora.exe"'
@@ -264,11 +255,11 @@ mv "$PROGRAM_DIR" "$profile/AppData/Local/Programs/Velmora" || abort "cannot mov
 STORE="$profile/AppData/Local/Programs/Velmora/stop.sys"
 exe="C:\\users\\$(id -un)\\$own\\Velmora.exe"
 VELMORA_EXE_WIN=$exe velmora_start
-win=$(vd wait-window "Velmora v1.5.2") || abort "no main window from the profile"
+win=$(vd wait-window "$MAIN_TITLE") || abort "no main window from the profile"
 open_dialog
 click_control Check2
 click_control Command1
-box=$(vd msgbox 提示！ --press none) || abort "no 提示！ box for the current user's entry"
+box=$(vd msgbox "$NOTICE_TITLE" --press none) || abort "no 提示！ box for the current user's entry"
 expect_contains "notice" "$(field text "$box")" "自己的文件夹"
 vd press "$(field hwnd "$box")" ok >/dev/null || abort "cannot dismiss the 提示！ box"
 expect_eq "current user's value" "$(autorun HKCU)" "\"$exe\""

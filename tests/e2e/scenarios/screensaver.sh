@@ -3,7 +3,7 @@
 # borderless, topmost window over the whole screen, owned by the lock window, with the pointer
 # hidden. A key without a character leaves it up; a letter closes it without reaching the password
 # box, the pointer shows again, and the machine stays locked until the password.
-source "$(dirname "$0")/lock.sh"
+source "$(dirname "$0")/../lib/lock_steps.sh"
 scenario_begin screensaver
 
 FRAMES_MS=6000  # frames taken as fast as import goes for 6 s: a few rockets after the first showing's close-up
@@ -45,11 +45,9 @@ PY
 session_begin idle_lock
 python3 "$STORE_PY" set "$STORE" 屏保=1 屏保时间=1
 velmora_start
-main=$(vd wait-window "Velmora v1.5.2") || abort "no main window"
-vd keys "$main" ctrl+l || abort "cannot type Ctrl+L into the main window"
-lock=$(wait_lock "$main") || abort "no lock window over the main window"
+main=$(vd wait-window "$MAIN_TITLE") || abort "no main window"
+lock_with_ctrl_l "$main"
 locked_at=$SECONDS
-band=$(band_of "$lock")
 expect_eq "X pointer while locked" "$(wait_x_pointer shown)" shown
 
 say "waiting for the screensaver (a minute)"
