@@ -26,8 +26,9 @@ velmora_start_display
 trap 'wineserver -k 2>/dev/null; velmora_stop_display' EXIT
 wine "$bin/Velmora.exe" &
 # The main window is up once its title carries the version.
+title="^Velmora v$(velmora_version "$root" | sed 's/\./\\./g')\$"
 for _ in $(seq 1 300); do
-  xdotool search --name '^Velmora v1\.5\.2$' >/dev/null 2>&1 && break
+  xdotool search --name "$title" >/dev/null 2>&1 && break
   sleep 0.1
 done
 sleep 1  # let it paint

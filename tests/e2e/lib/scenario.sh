@@ -29,8 +29,7 @@ VDRIVE=$VELMORA_VDRIVE
 STORE_PY=$e2e_lib/store.py
 # The version the build gives the program (CMake's project version; read from CMakeLists.txt when
 # run by hand), and the titles of the windows the scenarios look for.
-: "${VELMORA_VERSION:=$(sed -n 's/^project(Velmora VERSION \([0-9.]*\).*/\1/p' "$e2e_repo/CMakeLists.txt")}"
-[ -n "$VELMORA_VERSION" ] || velmora_die "no project version in $e2e_repo/CMakeLists.txt"
+: "${VELMORA_VERSION:=$(velmora_version "$e2e_repo")}"
 MAIN_TITLE="Velmora v$VELMORA_VERSION"  # the main window once started, and the lock window
 APP_TITLE=Velmora                       # the main window before that, and plain message boxes
 ABOUT_TITLE="关于 $APP_TITLE"

@@ -17,6 +17,7 @@
 #                                   sees the X monitors (before any program of the prefix starts)
 #   velmora_end_session             kill the current prefix's wineserver and everything in it
 #   velmora_wait_exit PID [SECS]    wait for a background process to end; sets VELMORA_EXIT_CODE
+#   velmora_version REPO            the version in REPO's CMakeLists.txt, as the program's title shows it
 
 export WINEDEBUG=-all
 export WINEDLLOVERRIDES="mscoree,mshtml="
@@ -194,4 +195,11 @@ velmora_wait_exit() {
   done
   VELMORA_EXIT_CODE=0
   wait "$pid" || VELMORA_EXIT_CODE=$?
+}
+
+velmora_version() {
+  local version
+  version=$(sed -n 's/^project(Velmora VERSION \([0-9.]*\).*/\1/p' "$1/CMakeLists.txt")
+  [ -n "$version" ] || velmora_die "no project version in $1/CMakeLists.txt"
+  echo "$version"
 }
