@@ -18,6 +18,13 @@ lock_with_ctrl_l() {
   wait_held "$band"
 }
 
+# Starts Velmora in the session and locks it with Ctrl+L: sets main, lock and band.
+start_locked() {
+  velmora_start
+  main=$(vd wait-window "$MAIN_TITLE") || abort "no main window"
+  lock_with_ctrl_l "$main"
+}
+
 # Waits until the pointer is held in BAND: the window is shown before its first tick, which on a
 # loaded machine may come late. A clip that never comes is left to the checks that follow.
 wait_held() {

@@ -36,9 +36,7 @@ expect_held() {
 }
 
 session_begin attacks
-velmora_start
-main=$(vd wait-window "$MAIN_TITLE") || abort "no main window"
-lock_with_ctrl_l "$main"
+start_locked
 PLACE=$(field window "$(vd info "$lock")")
 expect_held "the lock as it opened"
 

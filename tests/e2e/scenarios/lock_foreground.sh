@@ -24,9 +24,7 @@ editor_text() { vd children "$editor" | awk -F'\t' -v box="$box" '$1 == box { pr
 # ---- the lock itself -------------------------------------------------------------------------
 session_begin lock
 python3 "$STORE_PY" set "$STORE" win屏保=1
-velmora_start
-main=$(vd wait-window "$MAIN_TITLE") || abort "no main window"
-lock_with_ctrl_l "$main"
+start_locked
 say "waiting for the clicks to stop (3 idle seconds)"
 vd wait-idle 1500 >/dev/null || abort "the clicks did not stop"
 start_editor
@@ -51,9 +49,7 @@ expect_exit 0
 # ---- under the screensaver, at once (屏保时间 0.4 is 0 whole minutes) --------------------------
 session_begin screensaver
 python3 "$STORE_PY" set "$STORE" win屏保=1 屏保=1 屏保时间=0.4
-velmora_start
-main=$(vd wait-window "$MAIN_TITLE") || abort "no main window"
-lock_with_ctrl_l "$main"
+start_locked
 saver=$(vd wait-window Form6 --owner "$lock") || abort "no screensaver"
 say "waiting for the clicks to stop (3 idle seconds)"
 vd wait-idle 1500 >/dev/null || abort "the clicks did not stop"

@@ -59,9 +59,7 @@ PY
 session_begin altgr
 setxkbmap -display "$DISPLAY" -layout de || abort "cannot set a German keyboard layout"
 python3 "$STORE_PY" password "$STORE" 'Ab@{3!'
-velmora_start
-main=$(vd wait-window "$MAIN_TITLE") || abort "no main window"
-lock_with_ctrl_l "$main"
+start_locked
 vd keys "$lock" text:0 back || abort "cannot type into the lock window"
 # X keycodes of a pc105 keyboard: left Shift 50, A 38, B 56, right Alt (AltGr) 108, Q 24, 7 16,
 # 3 12, 1 10, Enter 36. "Ab@{3!" then Enter.

@@ -8,9 +8,7 @@ source "$(dirname "$0")/../lib/lock_steps.sh"
 scenario_begin lock_requests
 
 session_begin requests
-velmora_start
-main=$(vd wait-window "$MAIN_TITLE") || abort "no main window"
-lock_with_ctrl_l "$main"
+start_locked
 pid=$(field pid "$(vd info "$main")")
 
 # Each message goes to a window of the program (or its thread) from vdrive's process; the keys

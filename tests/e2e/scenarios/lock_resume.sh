@@ -12,9 +12,7 @@ source "$(dirname "$0")/../lib/lock_steps.sh"
 scenario_begin lock_resume
 
 session_begin resume
-velmora_start
-main=$(vd wait-window "$MAIN_TITLE") || abort "no main window"
-lock_with_ctrl_l "$main"
+start_locked
 
 while IFS='|' read -r what message wparam; do
   say "$what"

@@ -44,9 +44,7 @@ PY
 
 session_begin idle_lock
 python3 "$STORE_PY" set "$STORE" 屏保=1 屏保时间=1
-velmora_start
-main=$(vd wait-window "$MAIN_TITLE") || abort "no main window"
-lock_with_ctrl_l "$main"
+start_locked
 locked_at=$SECONDS
 expect_eq "X pointer while locked" "$(wait_x_pointer shown)" shown
 
