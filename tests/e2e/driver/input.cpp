@@ -36,14 +36,6 @@ bool isExtended(WORD vk) {
   }
 }
 
-INPUT keyEvent(WORD vk, bool up) {
-  INPUT input{};
-  input.type = INPUT_KEYBOARD;
-  input.ki.wVk = vk;
-  input.ki.wScan = static_cast<WORD>(MapVirtualKeyW(vk, MAPVK_VK_TO_VSC));
-  input.ki.dwFlags = (up ? KEYEVENTF_KEYUP : 0) | (isExtended(vk) ? KEYEVENTF_EXTENDEDKEY : 0);
-  return input;
-}
 
 INPUT unicodeEvent(wchar_t unit, bool up) {
   INPUT input{};
@@ -83,6 +75,15 @@ std::optional<WORD> keyCode(std::wstring_view name, bool& shift) {
 }
 
 }  // namespace
+
+INPUT keyEvent(WORD vk, bool up) {
+  INPUT input{};
+  input.type = INPUT_KEYBOARD;
+  input.ki.wVk = vk;
+  input.ki.wScan = static_cast<WORD>(MapVirtualKeyW(vk, MAPVK_VK_TO_VSC));
+  input.ki.dwFlags = (up ? KEYEVENTF_KEYUP : 0) | (isExtended(vk) ? KEYEVENTF_EXTENDEDKEY : 0);
+  return input;
+}
 
 std::optional<std::vector<INPUT>> parseKeys(std::wstring_view keys) {
   std::vector<INPUT> inputs;

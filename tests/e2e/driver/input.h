@@ -13,6 +13,9 @@ namespace vdrive {
 // "vk:0x41", or "text:任意文字" for characters typed as Unicode. Empty when it cannot be read.
 std::optional<std::vector<INPUT>> parseKeys(std::wstring_view keys);
 
+// One key going down or up, with the extended-key flag a real keyboard gives it.
+INPUT keyEvent(WORD vk, bool up);
+
 bool send(std::vector<INPUT> inputs);
 
 // Screen coordinates. A click carries its coordinates, so it lands where asked even when Wine

@@ -4,6 +4,7 @@
 #include <cwchar>
 #include <string>
 
+#include "input.h"
 #include "text.h"
 #include "wait.h"
 
@@ -203,21 +204,12 @@ bool installProbe() {
   return true;
 }
 
-INPUT keyInput(WORD vk, bool up) {
-  INPUT input{};
-  input.type = INPUT_KEYBOARD;
-  input.ki.wVk = vk;
-  input.ki.wScan = static_cast<WORD>(MapVirtualKeyW(vk, MAPVK_VK_TO_VSC));
-  input.ki.dwFlags = up ? KEYEVENTF_KEYUP : 0;
-  return input;
-}
-
 enum class Newest { Probe, Program, NoAnswer };
 
 // F9 then the marker: the marker always comes through, F9 only while the probe's hook is newest.
 Newest newestHook() {
   probeSawHeldKey = probeSawMarker = false;
-  INPUT keys[] = {keyInput(VK_F9, false), keyInput(VK_F9, true), keyInput(VK_CLEAR, false), keyInput(VK_CLEAR, true)};
+  INPUT keys[] = {keyEvent(VK_F9, false), keyEvent(VK_F9, true), keyEvent(VK_CLEAR, false), keyEvent(VK_CLEAR, true)};
   if (SendInput(4, keys, sizeof(INPUT)) != 4 || !waitFor(5000, [] { return probeSawMarker; })) return Newest::NoAnswer;
   return probeSawHeldKey ? Newest::Probe : Newest::Program;
 }

@@ -73,6 +73,18 @@ apply_quietly() {
   done
 }
 
+# Ticks autorun and applies; the 提示！ box that follows says TEXT (WHAT names it); with SHOT, a
+# screenshot of it. Dismisses the box.
+autorun_notice() {
+  local what=$1 text=$2 shot_name=${3:-} box
+  click_control Check2
+  click_control Command1
+  box=$(vd msgbox "$NOTICE_TITLE" --press none) || abort "no 提示！ box for $what"
+  expect_contains "notice" "$(field text "$box")" "$text"
+  [ -z "$shot_name" ] || shot "$shot_name" "$(field hwnd "$box")"
+  vd press "$(field hwnd "$box")" ok >/dev/null || abort "cannot dismiss the 提示！ box"
+}
+
 open_dialog() {
   vd choose "$win" "设置(&S)" "运行参数(&P)" || abort "cannot choose 运行参数(&P)"
   dlg=$(vd wait-window "$PARAMETERS_TITLE") || abort "no window titled '$PARAMETERS_TITLE'"
@@ -210,12 +222,7 @@ vd deny-write "HKLM\\$RUN_KEY" || abort "cannot deny writes to the machine-wide 
 velmora_start
 win=$(vd wait-window "$MAIN_TITLE") || abort "no main window"
 open_dialog
-click_control Check2
-click_control Command1
-box=$(vd msgbox "$NOTICE_TITLE" --press none) || abort "no 提示！ box for the current user's entry"
-expect_contains "notice" "$(field text "$box")" "Velmora 将只在当前用户登录 Windows 时自动运行。"
-shot run_parameters-this_user_only "$(field hwnd "$box")"
-vd press "$(field hwnd "$box")" ok >/dev/null || abort "cannot dismiss the 提示！ box"
+autorun_notice "the current user's entry" "Velmora 将只在当前用户登录 Windows 时自动运行。" run_parameters-this_user_only
 expect_eq "current user's value" "$(autorun HKCU)" '"C:\Velmora\Velmora.exe"'
 expect_eq "machine-wide value" "$(autorun)" absent
 expect_eq "stored autorun" "$(stored 自动运行)" 1
@@ -232,11 +239,7 @@ expect_eq "stored autorun off" "$(stored 自动运行)" 0
 say "switched off in Task Manager's start-up list: the notice says so"
 velmora_wine reg add "$APPROVED_KEY" /v Velmora /t REG_BINARY /d 030000000000000000000000 /f >/dev/null ||
   abort "cannot mark the entry switched off"
-click_control Check2
-click_control Command1
-box=$(vd msgbox "$NOTICE_TITLE" --press none) || abort "no 提示！ box for an entry switched off"
-expect_contains "notice" "$(field text "$box")" "任务管理器"
-vd press "$(field hwnd "$box")" ok >/dev/null || abort "cannot dismiss the 提示！ box"
+autorun_notice "an entry switched off" 任务管理器
 expect_eq "current user's value" "$(autorun HKCU)" '"C:\Velmora\Velmora.exe"'
 approved=$(velmora_wine reg query "$APPROVED_KEY" /v Velmora | tr -d '\r' | awk '$1 == "Velmora" { print $3 }')
 expect_eq "Task Manager's mark, left alone" "$approved" 030000000000000000000000
@@ -257,11 +260,7 @@ exe="C:\\users\\$(id -un)\\$own\\Velmora.exe"
 VELMORA_EXE_WIN=$exe velmora_start
 win=$(vd wait-window "$MAIN_TITLE") || abort "no main window from the profile"
 open_dialog
-click_control Check2
-click_control Command1
-box=$(vd msgbox "$NOTICE_TITLE" --press none) || abort "no 提示！ box for the current user's entry"
-expect_contains "notice" "$(field text "$box")" "自己的文件夹"
-vd press "$(field hwnd "$box")" ok >/dev/null || abort "cannot dismiss the 提示！ box"
+autorun_notice "the current user's entry" 自己的文件夹
 expect_eq "current user's value" "$(autorun HKCU)" "\"$exe\""
 expect_eq "machine-wide value (names no program file)" "$(autorun)" Velmora.exe
 vd close "$dlg"
